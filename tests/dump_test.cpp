@@ -1,0 +1,80 @@
+// The dump's exact text, checked against the addresses of the real nodes.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "list/node.hpp"
+
+namespace {
+
+using linked::ChainOwner;
+using IntNode = linked::Node<std::int64_t>;
+
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
+std::string DumpOf(const IntNode& node) {
+  testing::internal::CaptureStdout();
+  node.GoToEndWithOutput();
+  return testing::internal::GetCapturedStdout();
+}
+
+// The line for one node, spelled out through printf rather than the code
+// under test.
+std::string LineFor(std::int64_t val, const IntNode* next) {
+  char line[64];
+  if (next == nullptr) {
+    std::snprintf(line, sizeof line, "{%" PRId64 " <nil>}\n", val);
+  } else {
+    std::snprintf(line, sizeof line, "{%" PRId64 " 0x%" PRIxPTR "}\n", val,
+                  reinterpret_cast<std::uintptr_t>(next));
+  }
+  return line;
+}
+
+TEST(DumpTest, OneNodePrintsOneLineWithNil) { EXPECT_EQ(DumpOf(IntNode{12}), "{12 <nil>}\n"); }
+
+TEST(DumpTest, EachLineShowsTheSuccessorsAddress) {
+  IntNode head{12};
+  const ChainOwner owner(head);
+  head.Add(4);
+  EXPECT_EQ(DumpOf(head), LineFor(12, head.next) + "{4 <nil>}\n");
+
+  head.Add(7);
+  const IntNode* second = head.next;
+  EXPECT_EQ(DumpOf(head), LineFor(12, second) + LineFor(4, second->next) + "{7 <nil>}\n");
+  EXPECT_EQ(DumpOf(*second), LineFor(4, second->next) + "{7 <nil>}\n")
+      << "a dump starts at the node it is called on";
+}
+
+TEST(DumpTest, PrintsEveryValueInPlainDecimal) {
+  for (const std::int64_t val :
+       {std::int64_t{0}, std::int64_t{-1}, std::int64_t{-42}, std::int64_t{1000000}, kMin, kMax}) {
+    SCOPED_TRACE(testing::Message() << "val " << val);
+    IntNode head{val};
+    const ChainOwner owner(head);
+    head.Add(val);
+    EXPECT_EQ(DumpOf(head), LineFor(val, head.next) + LineFor(val, nullptr));
+  }
+  EXPECT_EQ(DumpOf(IntNode{kMin}), "{-9223372036854775808 <nil>}\n");
+  EXPECT_EQ(DumpOf(IntNode{kMax}), "{9223372036854775807 <nil>}\n");
+  EXPECT_EQ(DumpOf(IntNode{-5}), "{-5 <nil>}\n");
+}
+
+TEST(DumpTest, ACopyAndARepeatPrintTheSameLines) {
+  IntNode head{12};
+  const ChainOwner owner(head);
+  for (const std::int64_t val : {4, 7, 22}) {
+    head.Add(val);
+  }
+  const std::string first = DumpOf(head);
+  const IntNode copy = head;
+  EXPECT_EQ(DumpOf(copy), first);
+  EXPECT_EQ(DumpOf(head), first);
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// Node operations checked on the real links: every expectation names the node
+// objects a chain should hold, not only their values.
+#include "list/node.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+using linked::ChainOwner;
+using linked::Node;
+using IntNode = Node<std::int64_t>;
+
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
+// Every node reached from `head`, in chain order.
+template <class T>
+std::vector<Node<T>*> NodesOf(Node<T>& head) {
+  std::vector<Node<T>*> nodes;
+  for (Node<T>* node = &head; node != nullptr; node = node->next) {
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
+std::vector<std::int64_t> ValuesOf(IntNode& head) {
+  std::vector<std::int64_t> values;
+  for (const IntNode* node : NodesOf(head)) {
+    values.push_back(node->val);
+  }
+  return values;
+}
+
+// A chain built with Add from `values`, freed with the fixture.
+class Chain {
+ public:
+  Chain(std::initializer_list<std::int64_t> values) : head_{*values.begin()} {
+    for (auto it = values.begin() + 1; it != values.end(); ++it) {
+      head_.Add(*it);
+    }
+  }
+
+  IntNode& head() { return head_; }
+  std::vector<IntNode*> Nodes() { return NodesOf(head_); }
+  std::vector<std::int64_t> Values() { return ValuesOf(head_); }
+
+ private:
+  IntNode head_;
+  ChainOwner<std::int64_t> owner_{head_};
+};
+
+TEST(GoToEndTest, ReturnsTheLastNodeItself) {
+  for (const auto values : {std::initializer_list<std::int64_t>{12}, {12, 4}, {12, 4, 7, 22, 65}}) {
+    Chain chain(values);
+    SCOPED_TRACE(testing::Message() << "chain of " << values.size());
+    EXPECT_EQ(&chain.head().GoToEnd(), chain.Nodes().back());
+  }
+}
+
+TEST(AddTest, AppendsOneFreshNodeBehindTheLast) {
+  Chain chain({12});
+  chain.head().Add(4);
+  const std::vector<IntNode*> two = chain.Nodes();
+  ASSERT_EQ(two.size(), 2U);
+  EXPECT_EQ(two[0], &chain.head());
+  EXPECT_EQ(two[1]->val, 4);
+  EXPECT_EQ(two[1]->next, nullptr);
+
+  chain.head().Add(7);
+  const std::vector<IntNode*> three = chain.Nodes();
+  ASSERT_EQ(three.size(), 3U);
+  EXPECT_EQ(three[1], two[1]) << "existing nodes must stay where they are";
+  EXPECT_EQ(three[2]->val, 7);
+  EXPECT_EQ(three[2]->next, nullptr);
+}
+
+TEST(GoToPositionTest, StopsAtLenMinusOneOrTheLastNode) {
+  struct Case {
+    std::int64_t len;
+    std::size_t expected;  // position of the node returned in a chain of 5
+  };
+  for (const Case c : {Case{kMin, 0},
+                       {-1, 0},
+                       {0, 0},
+                       {1, 0},
+                       {2, 1},
+                       {4, 3},
+                       {5, 4},
+                       {6, 4},
+                       {100, 4},
+                       {kMax, 4}}) {
+    SCOPED_TRACE(testing::Message() << "len " << c.len);
+    Chain chain({12, 4, 7, 22, 65});
+    EXPECT_EQ(&chain.head().GoToPosition(c.len), chain.Nodes()[c.expected]);
+  }
+}
+
+TEST(InsertTest, LinksTheNewNodeInAtIndex) {
+  struct Case {
+    std::initializer_list<std::int64_t> before;
+    std::int64_t index;
+    std::vector<std::int64_t> after;
+  };
+  const Case cases[] = {
+      {{12}, 1, {12, 99}},
+      {{12}, 5, {12, 99}},
+      {{12, 4, 7}, 1, {12, 99, 4, 7}},
+      {{12, 4, 7}, 2, {12, 4, 99, 7}},
+      {{12, 4, 7}, 3, {12, 4, 7, 99}},
+      {{12, 4, 7}, 4, {12, 4, 7, 99}},
+      {{12, 4, 7, 22, 65, 2, 3, 1}, 4, {12, 4, 7, 22, 99, 65, 2, 3, 1}},
+      {{12, 4, 7, 22, 10, 65, 2, 3, 1}, 5, {12, 4, 7, 22, 10, 99, 65, 2, 3, 1}},
+      {{12, 4, 7}, kMax, {12, 4, 7, 99}},
+      // Positions below 1 count as 1: the head always keeps position 0.
+      {{12, 4, 7}, 0, {12, 99, 4, 7}},
+      {{12, 4, 7}, -1, {12, 99, 4, 7}},
+      {{12, 4, 7}, kMin, {12, 99, 4, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "chain of " << c.before.size() << ", index " << c.index);
+    Chain chain(c.before);
+    std::vector<IntNode*> nodes = chain.Nodes();
+
+    chain.head().Insert(99, c.index);
+
+    ASSERT_EQ(chain.Values(), c.after);
+    // The new node sits between the old nodes that now surround it, and
+    // every old node is still the same object.
+    const std::size_t at = static_cast<std::size_t>(
+        std::distance(c.after.begin(), std::find(c.after.begin() + 1, c.after.end(), 99)));
+    IntNode* const inserted = chain.Nodes()[at];
+    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), inserted);
+    EXPECT_EQ(chain.Nodes(), nodes);
+    EXPECT_EQ(inserted->next, at + 1 < nodes.size() ? nodes[at + 1] : nullptr);
+  }
+}
+
+TEST(IndexTest, FindsTheLowestPositionOrMinusOne) {
+  struct Case {
+    std::int64_t cmpVal;
+    std::int64_t expected;
+  };
+  Chain chain({12, 4, -7, 4, kMin, 11});
+  for (const Case c : {Case{12, 0}, {4, 1}, {-7, 2}, {kMin, 4}, {11, 5}, {0, -1}, {kMax, -1}}) {
+    SCOPED_TRACE(testing::Message() << "cmpVal " << c.cmpVal);
+    EXPECT_EQ(chain.head().Index(c.cmpVal), c.expected);
+  }
+  EXPECT_EQ(IntNode{12}.Index(12), 0);
+  EXPECT_EQ(IntNode{12}.Index(4), -1);
+}
+
+TEST(CopyTest, ACopySharesTheSuccessors) {
+  Chain chain({12, 4, 7});
+  const IntNode copy = chain.head();
+  EXPECT_EQ(copy.next, chain.head().next);
+  EXPECT_EQ(copy.Index(7), 2);
+
+  // What the head appends, the copy reaches as well.
+  chain.head().Add(22);
+  EXPECT_EQ(copy.Index(22), 3);
+}
+
+// Counts live instances, so that a leak or a double free shows as a count.
+struct Counted {
+  static inline int live = 0;
+
+  std::int64_t id;
+  explicit Counted(std::int64_t value) : id(value) { ++live; }
+  Counted(const Counted& other) : id(other.id) { ++live; }
+  Counted& operator=(const Counted&) = default;
+  ~Counted() { --live; }
+  bool operator==(const Counted&) const = default;
+};
+
+TEST(ChainOwnerTest, FreesEveryNodeOnceAndLeavesTheHeadAlone) {
+  Node<Counted> head{Counted(0)};
+  {
+    const ChainOwner owner(head);
+    for (std::int64_t i = 1; i <= 5; ++i) {
+      head.Add(Counted(i));
+    }
+    head.Insert(Counted(6), 3);
+    head.Insert(Counted(7), 100);
+    EXPECT_EQ(Counted::live, 8);
+  }
+  EXPECT_EQ(Counted::live, 1) << "only the head is left";
+  EXPECT_EQ(head.next, nullptr);
+  EXPECT_EQ(head.val.id, 0);
+}
+
+// Node takes any element type with ==, and names the missing == otherwise.
+struct NoEquality {};
+template <class T>
+concept MakesNode = requires {
+  typename Node<T>;
+};
+static_assert(MakesNode<std::int64_t> && MakesNode<Counted>);
+static_assert(!MakesNode<NoEquality>);
+
+// Runs random scripts of every operation against a std::vector of values and
+// of node addresses, checking the whole chain after each step.
+TEST(ModelTest, RandomScriptsMatchAVector) {
+  std::mt19937_64 random(20261215);
+  auto below = [&random](std::int64_t bound) {
+    return std::uniform_int_distribution<std::int64_t>(0, bound - 1)(random);
+  };
+
+  for (int script = 0; script < 300; ++script) {
+    SCOPED_TRACE(testing::Message() << "script " << script);
+    IntNode head{below(8)};
+    const ChainOwner owner(head);
+    std::vector<std::int64_t> values{head.val};
+    std::vector<IntNode*> nodes{&head};
+    const auto size = [&values] { return static_cast<std::int64_t>(values.size()); };
+
+    for (int step = 0; step < 40; ++step) {
+      const std::int64_t value = below(8);  // a small range makes duplicates
+      const std::int64_t position = below(size() + 4) - 2;
+      switch (below(5)) {
+        case 0:
+          head.Add(value);
+          values.push_back(value);
+          nodes.push_back(&head.GoToEnd());
+          break;
+        case 1: {
+          head.Insert(value, position);
+          const auto at = static_cast<std::size_t>(std::clamp<std::int64_t>(position, 1, size()));
+          values.insert(values.begin() + static_cast<std::ptrdiff_t>(at), value);
+          nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), nodes[at - 1]->next);
+          break;
+        }
+        case 2: {
+          const auto found = std::find(values.begin(), values.end(), value);
+          EXPECT_EQ(head.Index(value), found == values.end() ? -1 : found - values.begin());
+          break;
+        }
+        case 3:
+          EXPECT_EQ(&head.GoToPosition(position),
+                    nodes[static_cast<std::size_t>(
+                        std::clamp<std::int64_t>(position - 1, 0, size() - 1))]);
+          break;
+        default:
+          EXPECT_EQ(&head.GoToEnd(), nodes.back());
+          break;
+      }
+      ASSERT_EQ(ValuesOf(head), values) << "after step " << step;
+      ASSERT_EQ(NodesOf(head), nodes) << "after step " << step;
+    }
+  }
+}
+
+}  // namespace
