@@ -1,0 +1,56 @@
+// Drives one chain of 64-bit integers through a fixed script and prints the
+// whole chain after every change. Takes no arguments and reads nothing.
+#include <charconv>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
+#include "list/node.hpp"
+
+namespace {
+
+// Writes `length` characters and flushes, so each line is one write call.
+void WriteLine(const char* line, std::size_t length) {
+  static_cast<void>(std::fwrite(line, 1, length, stdout));
+  static_cast<void>(std::fflush(stdout));
+}
+
+void WriteEmptyLine() { WriteLine("\n", 1); }
+
+void WriteNumberLine(std::int64_t number) {
+  char line[std::numeric_limits<std::int64_t>::digits10 + 3];
+  char* end = std::to_chars(line, line + sizeof line - 1, number).ptr;
+  *end++ = '\n';
+  WriteLine(line, static_cast<std::size_t>(end - line));
+}
+
+}  // namespace
+
+int main() {
+#ifdef SIGPIPE
+  // Failed writes are ignored; a reader that leaves early must not end the
+  // run with a signal either.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+#endif
+
+  linked::Node<std::int64_t> linkedList{12, nullptr};
+  const linked::ChainOwner owner(linkedList);
+
+  for (const std::int64_t newVal : {4, 7, 22, 65, 2, 3, 1}) {
+    linkedList.Add(newVal);
+    linkedList.GoToEndWithOutput();
+    WriteEmptyLine();
+  }
+
+  linkedList.Insert(10, 4);
+  linkedList.GoToEndWithOutput();
+  WriteEmptyLine();
+
+  linkedList.Insert(11, 5);
+  linkedList.GoToEndWithOutput();
+  WriteEmptyLine();
+
+  WriteNumberLine(linkedList.Index(11));
+}

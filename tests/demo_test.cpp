@@ -1,0 +1,297 @@
+// Runs the built demo as a separate process and checks its whole transcript,
+// how it reaches standard output, and that failed writes leave it unharmed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
+
+namespace {
+
+// Where the child's standard output goes.
+enum class Stdout { kPipe, kFile, kTerminal, kClosed, kDevFull, kBrokenPipe };
+
+const char* NameOf(Stdout kind) {
+  switch (kind) {
+    case Stdout::kPipe:
+      return "a pipe";
+    case Stdout::kFile:
+      return "a file";
+    case Stdout::kTerminal:
+      return "a terminal";
+    case Stdout::kClosed:
+      return "closed";
+    case Stdout::kDevFull:
+      return "/dev/full";
+    case Stdout::kBrokenPipe:
+      return "a pipe without a reader";
+  }
+  return "?";
+}
+
+struct Result {
+  int wait_status = 0;
+  std::string out;  // what reached a pipe or file
+  std::string err;
+};
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+std::string ReadFile(std::FILE* file) {
+  std::rewind(file);
+  return ReadAll(fileno(file));
+}
+
+// Runs `argv` with SIGPIPE at its default action, so that only the child's
+// own choice can keep a gone reader from killing it.
+Result RunProcess(const std::vector<std::string>& argv, Stdout kind) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) {
+    args.push_back(const_cast<char*>(arg.c_str()));
+  }
+  args.push_back(nullptr);
+
+  std::FILE* err = std::tmpfile();
+  std::FILE* file = std::tmpfile();
+  int pipe_fds[2] = {-1, -1};
+  int terminal = -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
+  switch (kind) {
+    case Stdout::kPipe:
+    case Stdout::kBrokenPipe:
+      EXPECT_EQ(pipe(pipe_fds), 0);
+      posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+      posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+      if (kind == Stdout::kBrokenPipe) {
+        close(pipe_fds[0]);  // the reader is gone before the first write
+        pipe_fds[0] = -1;
+      }
+      break;
+    case Stdout::kFile:
+      posix_spawn_file_actions_adddup2(&actions, fileno(file), STDOUT_FILENO);
+      break;
+    case Stdout::kTerminal: {
+      terminal = posix_openpt(O_RDWR | O_NOCTTY);
+      EXPECT_GE(terminal, 0);
+      EXPECT_EQ(grantpt(terminal), 0);
+      EXPECT_EQ(unlockpt(terminal), 0);
+      const int follower = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+      termios raw{};
+      tcgetattr(follower, &raw);
+      cfmakeraw(&raw);
+      tcsetattr(follower, TCSANOW, &raw);
+      pipe_fds[1] = follower;  // closed in the parent once the child has it
+      posix_spawn_file_actions_adddup2(&actions, follower, STDOUT_FILENO);
+      posix_spawn_file_actions_addclose(&actions, terminal);
+      break;
+    }
+    case Stdout::kClosed:
+      posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+      break;
+    case Stdout::kDevFull:
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+      break;
+  }
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+
+  Result result;
+  if (pipe_fds[1] >= 0) {
+    close(pipe_fds[1]);
+  }
+  if (pipe_fds[0] >= 0) {
+    result.out = ReadAll(pipe_fds[0]);
+    close(pipe_fds[0]);
+  }
+  if (terminal >= 0) {
+    static_cast<void>(ReadAll(terminal));  // keeps the child from blocking
+    close(terminal);
+  }
+  if (spawned == 0) {
+    waitpid(pid, &result.wait_status, 0);
+  }
+  if (kind == Stdout::kFile) {
+    result.out = ReadFile(file);
+  }
+  result.err = ReadFile(err);
+  std::fclose(file);
+  std::fclose(err);
+  return result;
+}
+
+Result RunDemo(Stdout kind = Stdout::kPipe, const std::vector<std::string>& extra_args = {}) {
+  std::vector<std::string> argv{DEMO_PATH};
+  argv.insert(argv.end(), extra_args.begin(), extra_args.end());
+  return RunProcess(argv, kind);
+}
+
+void ExpectCleanExit(const Result& result) {
+  EXPECT_TRUE(WIFEXITED(result.wait_status)) << "ended by signal " << WTERMSIG(result.wait_status);
+  EXPECT_EQ(WEXITSTATUS(result.wait_status), 0);
+  EXPECT_EQ(result.err, "");
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  EXPECT_TRUE(text.empty() || text.back() == '\n') << "the last line is unterminated";
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The chain after each change the script makes, from the head.
+const std::vector<std::vector<std::int64_t>> kChains = {
+    {12, 4},
+    {12, 4, 7},
+    {12, 4, 7, 22},
+    {12, 4, 7, 22, 65},
+    {12, 4, 7, 22, 65, 2},
+    {12, 4, 7, 22, 65, 2, 3},
+    {12, 4, 7, 22, 65, 2, 3, 1},
+    {12, 4, 7, 22, 10, 65, 2, 3, 1},
+    {12, 4, 7, 22, 10, 11, 65, 2, 3, 1},
+};
+
+TEST(TranscriptTest, PrintsEveryChainAndThePositionOfEleven) {
+  const Result result = RunDemo();
+  ExpectCleanExit(result);
+  const std::vector<std::string> lines = LinesOf(result.out);
+  ASSERT_EQ(lines.size(), 64U);
+  EXPECT_EQ(result.out.find('\r'), std::string::npos);
+
+  std::vector<std::size_t> empty_lines;  // counted from 1
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) {
+      empty_lines.push_back(i + 1);
+    }
+  }
+  EXPECT_EQ(empty_lines, (std::vector<std::size_t>{3, 7, 12, 18, 25, 33, 42, 52, 63}));
+  EXPECT_EQ(lines.back(), "5");
+
+  // Each line shows its value and the address of the node behind it. The
+  // values are distinct, so a value names its node across dumps.
+  const std::regex node_line(R"(\{(-?[1-9][0-9]*|0) (0x[1-9a-f][0-9a-f]*|<nil>)\})");
+  std::map<std::int64_t, std::string> address_of;
+  std::size_t at = 0;
+  for (const std::vector<std::int64_t>& chain : kChains) {
+    for (std::size_t i = 0; i < chain.size(); ++i, ++at) {
+      SCOPED_TRACE(testing::Message() << "line " << at + 1 << ": " << lines[at]);
+      std::smatch match;
+      ASSERT_TRUE(std::regex_match(lines[at], match, node_line));
+      EXPECT_EQ(std::stoll(match[1]), chain[i]);
+      if (i + 1 == chain.size()) {
+        EXPECT_EQ(match[2], "<nil>");
+      } else {
+        const auto [known, added] = address_of.try_emplace(chain[i + 1], match[2]);
+        EXPECT_EQ(known->second, match[2]) << "the node holding " << chain[i + 1] << " moved";
+      }
+    }
+    EXPECT_EQ(lines[at++], "");
+  }
+  EXPECT_EQ(at, 63U);
+
+  std::set<std::string> distinct;
+  for (const auto& [val, address] : address_of) {
+    distinct.insert(address);
+  }
+  EXPECT_EQ(address_of.size(), 9U) << "every node but the head shows its address";
+  EXPECT_EQ(distinct.size(), address_of.size()) << "two nodes share an address";
+}
+
+TEST(TranscriptTest, ArgumentsChangeNothing) {
+  // Addresses differ from run to run; everything else must not.
+  const std::regex address("0x[0-9a-f]+");
+  const auto masked = [&address](const Result& result) {
+    return std::regex_replace(result.out, address, "0x?");
+  };
+  const Result plain = RunDemo();
+  const Result with_args = RunDemo(Stdout::kPipe, {"--help", "extra", "", "-v"});
+  ExpectCleanExit(with_args);
+  EXPECT_EQ(masked(with_args), masked(plain));
+  EXPECT_EQ(LinesOf(with_args.out).size(), 64U);
+}
+
+// Each line is handed over in one write call of its own, whatever the
+// output is: the system calls are read off strace.
+TEST(TranscriptTest, WritesEachLineInOneCall) {
+  const std::regex write_call(R"re(^write\((\d+), "(.*)", (\d+)\) += (-?\d+).*$)re");
+  for (const Stdout kind : {Stdout::kPipe, Stdout::kFile, Stdout::kTerminal, Stdout::kDevFull}) {
+    SCOPED_TRACE(testing::Message() << "stdout is " << NameOf(kind));
+    char log_path[] = "/tmp/demo_strace_XXXXXX";
+    const int log_fd = mkstemp(log_path);
+    ASSERT_GE(log_fd, 0);
+    close(log_fd);
+
+    // LeakSanitizer cannot work under ptrace; the untraced runs check leaks.
+    const Result traced =
+        RunProcess({"strace", "-qq", "-e", "trace=write", "-e", "signal=none", "-s", "4096", "-E",
+                    "ASAN_OPTIONS=detect_leaks=0", "-o", log_path, DEMO_PATH},
+                   kind);
+    ExpectCleanExit(traced);
+
+    std::ifstream log(log_path);
+    std::vector<std::string> written;
+    for (std::string line; std::getline(log, line);) {
+      std::smatch match;
+      ASSERT_TRUE(std::regex_match(line, match, write_call)) << line;
+      EXPECT_EQ(match[1], "1") << "a write to another descriptor: " << line;
+      written.push_back(match[2]);
+    }
+    std::remove(log_path);
+
+    ASSERT_EQ(written.size(), 64U);
+    for (const std::string& text : written) {
+      // strace shows a line feed as the two characters \n.
+      EXPECT_EQ(text.find("\\n"), text.size() - 2) << "not one whole line: " << text;
+    }
+    EXPECT_EQ(written[2], "\\n");
+    EXPECT_EQ(written.back(), "5\\n");
+  }
+}
+
+TEST(FailedWriteTest, EndsWithStatusZeroAndNothingOnStderr) {
+  for (const Stdout kind : {Stdout::kClosed, Stdout::kDevFull, Stdout::kBrokenPipe}) {
+    SCOPED_TRACE(testing::Message() << "stdout is " << NameOf(kind));
+    ExpectCleanExit(RunDemo(kind));
+  }
+}
+
+}  // namespace
