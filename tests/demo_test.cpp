@@ -53,7 +53,7 @@ struct Result {
 std::string ReadAll(int fd) {
   std::string text;
   char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+  for (ssize_t n = 0; (n = read(fd, buffer, sizeof buffer)) > 0;) {
     text.append(buffer, static_cast<std::size_t>(n));
   }
   return text;
@@ -68,6 +68,7 @@ std::string ReadFile(std::FILE* file) {
 // own choice can keep a gone reader from killing it.
 Result RunProcess(const std::vector<std::string>& argv, Stdout kind) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) {
     args.push_back(const_cast<char*>(arg.c_str()));
   }
