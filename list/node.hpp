@@ -22,19 +22,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace linked {
 
-namespace detail {
-
-// Integers print through std::to_chars. bool and the character types are
-// left out: they are not numbers to print.
+// What GoToEndWithOutput needs of an element type: an operator<< that writes
+// it to a std::ostream. Every other operation works without one.
 template <class T>
-concept PlainInteger =
-    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-    !std::same_as<T, signed char> && !std::same_as<T, unsigned char> && !std::same_as<T, wchar_t> &&
-    !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
+concept Printable = requires(std::ostream& out, const T& value) {
+  out << value;
+};
+
+namespace detail {
 
 // The link part of a node line is "<nil>" or "0x" and up to one hex digit
 // per nibble of an address.
@@ -61,6 +64,55 @@ inline void WriteLine(const char* line, std::size_t length) noexcept {
   static_cast<void>(std::fwrite(line, 1, length, stdout));
   static_cast<void>(std::fflush(stdout));
 }
+
+// Composes and writes node lines, keeping its scratch space from one line to
+// the next. Values go through a std::ostringstream.
+template <class T>
+class NodeLineWriter {
+ public:
+  void Write(const T& val, const void* next) {
+    out_.clear();
+    out_.str(std::string());
+    out_ << '{' << val << ' ';
+    char link[kMaxLinkLength];
+    out_.write(link, FormatLink(link, next) - link);
+    out_ << "}\n";
+    const std::string_view line = out_.view();
+    WriteLine(line.data(), line.size());
+  }
+
+ private:
+  std::ostringstream out_;
+};
+
+// Integers print through std::to_chars into a buffer on the stack. bool and
+// the character types stay with operator<<: they are not numbers to print.
+template <class T>
+concept PlainInteger =
+    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+    !std::same_as<T, signed char> && !std::same_as<T, unsigned char> && !std::same_as<T, wchar_t> &&
+    !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
+
+template <PlainInteger T>
+class NodeLineWriter<T> {
+ public:
+  void Write(T val, const void* next) noexcept {
+    char* end = line_;
+    *end++ = '{';
+    end = std::to_chars(end, line_ + kMaxLineLength, val).ptr;
+    *end++ = ' ';
+    end = FormatLink(end, next);
+    *end++ = '}';
+    *end++ = '\n';
+    WriteLine(line_, static_cast<std::size_t>(end - line_));
+  }
+
+ private:
+  // "{", a sign and up to digits10 + 1 digits, " ", the link, "}", "\n".
+  static constexpr std::size_t kMaxValueLength = 1 + std::numeric_limits<T>::digits10 + 1;
+  static constexpr std::size_t kMaxLineLength = 1 + kMaxValueLength + 1 + kMaxLinkLength + 2;
+  char line_[kMaxLineLength];
+};
 
 }  // namespace detail
 
@@ -127,23 +179,15 @@ struct Node {
   }
 
   // Writes this node and every one behind it to standard output, one line per
-  // node: "{val 0xnext}", the successor's address in lowercase hexadecimal,
-  // or "{val <nil>}" on the last node. Each line goes out in a write call of
-  // its own; failed writes are ignored. Walks the whole chain.
-  void GoToEndWithOutput() const requires detail::PlainInteger<T> {
-    // "{", a sign and up to digits10 + 1 digits, " ", the link, "}", "\n".
-    constexpr std::size_t kMaxValueLength = 1 + std::numeric_limits<T>::digits10 + 1;
-    constexpr std::size_t kMaxLineLength = 1 + kMaxValueLength + 1 + detail::kMaxLinkLength + 2;
-    char line[kMaxLineLength];
+  // node: "{", the value, " ", the successor's address as "0x" and lowercase
+  // hexadecimal or "<nil>" on the last node, "}". Integers print in plain
+  // decimal, any other type as its operator<< writes it. Each line goes out
+  // in a write call of its own; failed writes are ignored. Walks the whole
+  // chain.
+  void GoToEndWithOutput() const requires Printable<T> {
+    detail::NodeLineWriter<T> writer{};
     for (const Node* currPos = this; currPos != nullptr; currPos = currPos->next) {
-      char* end = line;
-      *end++ = '{';
-      end = std::to_chars(end, line + kMaxLineLength, currPos->val).ptr;
-      *end++ = ' ';
-      end = detail::FormatLink(end, currPos->next);
-      *end++ = '}';
-      *end++ = '\n';
-      detail::WriteLine(line, static_cast<std::size_t>(end - line));
+      writer.Write(currPos->val, currPos->next);
     }
   }
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "list/node.hpp"
@@ -17,7 +18,8 @@ using IntNode = linked::Node<std::int64_t>;
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
-std::string DumpOf(const IntNode& node) {
+template <class T>
+std::string DumpOf(const linked::Node<T>& node) {
   testing::internal::CaptureStdout();
   node.GoToEndWithOutput();
   return testing::internal::GetCapturedStdout();
@@ -25,7 +27,7 @@ std::string DumpOf(const IntNode& node) {
 
 // The line for one node, spelled out through printf rather than the code
 // under test.
-std::string LineFor(std::int64_t val, const IntNode* next) {
+std::string LineFor(std::int64_t val, const void* next) {
   char line[64];
   if (next == nullptr) {
     std::snprintf(line, sizeof line, "{%" PRId64 " <nil>}\n", val);
@@ -75,6 +77,71 @@ TEST(DumpTest, ACopyAndARepeatPrintTheSameLines) {
   const IntNode copy = head;
   EXPECT_EQ(DumpOf(copy), first);
   EXPECT_EQ(DumpOf(head), first);
+}
+
+std::string AddressOf(const void* node) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%" PRIxPTR, reinterpret_cast<std::uintptr_t>(node));
+  return text;
+}
+
+// Anything with operator<< prints as that operator writes it.
+TEST(ElementTypeTest, AStringChainWorksAndPrintsBare) {
+  linked::Node<std::string> head{"hello"};
+  const ChainOwner owner(head);
+  head.Add("world");
+  head.Insert("big wide", 1);
+  EXPECT_EQ(head.Index("world"), 2);
+  EXPECT_EQ(head.Index("absent"), -1);
+  EXPECT_EQ(&head.GoToPosition(2), head.next);
+  EXPECT_EQ(head.GoToEnd().val, "world");
+
+  const auto* second = head.next;
+  EXPECT_EQ(DumpOf(head), "{hello " + AddressOf(second) + "}\n{big wide " +
+                              AddressOf(second->next) + "}\n{world <nil>}\n");
+  EXPECT_EQ(DumpOf(linked::Node<std::string>{""}), "{ <nil>}\n");
+}
+
+struct Point {
+  int x;
+  int y;
+  bool operator==(const Point&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Point& point) {
+    return out << '(' << point.x << ',' << point.y << ')';
+  }
+};
+
+TEST(ElementTypeTest, AUserTypePrintsThroughItsOperator) {
+  linked::Node<Point> head{{1, 2}};
+  const ChainOwner owner(head);
+  head.Add({3, -4});
+  EXPECT_EQ(head.Index({3, -4}), 1);
+  EXPECT_EQ(DumpOf(head), "{(1,2) " + AddressOf(head.next) + "}\n{(3,-4) <nil>}\n");
+  // Characters and truth values are no numbers: operator<< has its say.
+  EXPECT_EQ(DumpOf(linked::Node<char>{'a'}), "{a <nil>}\n");
+  EXPECT_EQ(DumpOf(linked::Node<bool>{true}), "{1 <nil>}\n");
+}
+
+// A type without operator<< can use every operation but the dump.
+struct Unprintable {
+  int id;
+  bool operator==(const Unprintable&) const = default;
+};
+template <class T>
+concept Dumps = requires(const linked::Node<T>& node) {
+  node.GoToEndWithOutput();
+};
+static_assert(Dumps<std::int64_t> && Dumps<std::string> && Dumps<Point>);
+static_assert(!Dumps<Unprintable>);
+
+TEST(ElementTypeTest, AnUnprintableTypeUsesEveryOtherOperation) {
+  linked::Node<Unprintable> head{{1}};
+  const ChainOwner owner(head);
+  head.Add({3});
+  head.Insert({2}, 1);
+  EXPECT_EQ(head.Index({3}), 2);
+  EXPECT_EQ(head.GoToEnd().val.id, 3);
+  EXPECT_EQ(head.GoToPosition(2).val.id, 2);
 }
 
 }  // namespace
