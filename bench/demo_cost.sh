@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Counts the machine instructions of a whole demo process, start-up included,
+# beside those of bench/transcript.c built with gcc -O2, both under callgrind
+# in the same environment. Instruction counts repeat from run to run, unlike
+# times, but they grow with the size of the environment: compare them only
+# side by side, as here.
+#
+#   bench/demo_cost.sh [demo binary, default build/release/demo/demo]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+demo=${1:-$here/../build/release/demo/demo}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+gcc -O2 -o "$scratch/transcript" "$here/transcript.c"
+
+# Both must print the same transcript; only the addresses may differ.
+masked() { "$1" | sed 's/0x[0-9a-f]*/0x?/g'; }
+if ! diff <(masked "$demo") <(masked "$scratch/transcript") >/dev/null; then
+  echo "the C baseline and the demo print different transcripts" >&2
+  exit 1
+fi
+
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : //p'
+}
+baseline=$(instructions "$scratch/transcript")
+ours=$(instructions "$demo")
+echo "instructions of the whole process, demo: $demo"
+printf '%-28s %10s\n' "C baseline (gcc -O2, stdio)" "$baseline" "demo" "$ours"
+awk -v ours="$ours" -v baseline="$baseline" \
+  'BEGIN { printf "%-28s %10.2f\n", "demo / C baseline", ours / baseline }'
