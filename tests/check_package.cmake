@@ -11,7 +11,7 @@ if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed files:\n  ${installed}\nexpected:\n  ${expected}")
 endif()
 
-foreach(ours demo example tests)
+foreach(ours demo example tests bench)
   if(EXISTS ${PACKAGE_DIR}/add_subdirectory/linked/${ours})
     message(FATAL_ERROR "add_subdirectory built our ${ours} unasked")
   endif()
