@@ -46,7 +46,7 @@ const char* NameOf(Stdout kind) {
 
 struct Result {
   int wait_status = 0;
-  std::string out;  // what reached a pipe or file
+  std::string out;  // what reached a pipe, file or terminal
   std::string err;
 };
 
@@ -77,7 +77,8 @@ Result RunProcess(const std::vector<std::string>& argv, Stdout kind) {
   std::FILE* err = std::tmpfile();
   std::FILE* file = std::tmpfile();
   int pipe_fds[2] = {-1, -1};
-  int terminal = -1;
+  int child_stdout = -1;  // the parent's copy, closed once the child has it
+  int parent_reads = -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
@@ -85,29 +86,30 @@ Result RunProcess(const std::vector<std::string>& argv, Stdout kind) {
     case Stdout::kPipe:
     case Stdout::kBrokenPipe:
       EXPECT_EQ(pipe(pipe_fds), 0);
-      posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-      posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+      child_stdout = pipe_fds[1];
+      parent_reads = pipe_fds[0];
+      posix_spawn_file_actions_adddup2(&actions, child_stdout, STDOUT_FILENO);
+      posix_spawn_file_actions_addclose(&actions, parent_reads);
       if (kind == Stdout::kBrokenPipe) {
-        close(pipe_fds[0]);  // the reader is gone before the first write
-        pipe_fds[0] = -1;
+        close(parent_reads);  // the reader is gone before the first write
+        parent_reads = -1;
       }
       break;
     case Stdout::kFile:
       posix_spawn_file_actions_adddup2(&actions, fileno(file), STDOUT_FILENO);
       break;
     case Stdout::kTerminal: {
-      terminal = posix_openpt(O_RDWR | O_NOCTTY);
-      EXPECT_GE(terminal, 0);
-      EXPECT_EQ(grantpt(terminal), 0);
-      EXPECT_EQ(unlockpt(terminal), 0);
-      const int follower = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+      parent_reads = posix_openpt(O_RDWR | O_NOCTTY);
+      EXPECT_GE(parent_reads, 0);
+      EXPECT_EQ(grantpt(parent_reads), 0);
+      EXPECT_EQ(unlockpt(parent_reads), 0);
+      child_stdout = open(ptsname(parent_reads), O_RDWR | O_NOCTTY);
       termios raw{};
-      tcgetattr(follower, &raw);
+      tcgetattr(child_stdout, &raw);
       cfmakeraw(&raw);
-      tcsetattr(follower, TCSANOW, &raw);
-      pipe_fds[1] = follower;  // closed in the parent once the child has it
-      posix_spawn_file_actions_adddup2(&actions, follower, STDOUT_FILENO);
-      posix_spawn_file_actions_addclose(&actions, terminal);
+      tcsetattr(child_stdout, TCSANOW, &raw);
+      posix_spawn_file_actions_adddup2(&actions, child_stdout, STDOUT_FILENO);
+      posix_spawn_file_actions_addclose(&actions, parent_reads);
       break;
     }
     case Stdout::kClosed:
@@ -133,16 +135,14 @@ Result RunProcess(const std::vector<std::string>& argv, Stdout kind) {
   posix_spawnattr_destroy(&attributes);
 
   Result result;
-  if (pipe_fds[1] >= 0) {
-    close(pipe_fds[1]);
+  if (child_stdout >= 0) {
+    close(child_stdout);
   }
-  if (pipe_fds[0] >= 0) {
-    result.out = ReadAll(pipe_fds[0]);
-    close(pipe_fds[0]);
-  }
-  if (terminal >= 0) {
-    static_cast<void>(ReadAll(terminal));  // keeps the child from blocking
-    close(terminal);
+  if (parent_reads >= 0) {
+    // Reading to the end also keeps the child from blocking on a full pipe
+    // or terminal; what a terminal shows is not checked.
+    result.out = ReadAll(parent_reads);
+    close(parent_reads);
   }
   if (spawned == 0) {
     waitpid(pid, &result.wait_status, 0);

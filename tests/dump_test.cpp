@@ -25,16 +25,18 @@ std::string DumpOf(const linked::Node<T>& node) {
   return testing::internal::GetCapturedStdout();
 }
 
-// The line for one node, spelled out through printf rather than the code
+// A node's link and line, spelled out through printf rather than the code
 // under test.
+std::string AddressOf(const void* node) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%" PRIxPTR, reinterpret_cast<std::uintptr_t>(node));
+  return text;
+}
+
 std::string LineFor(std::int64_t val, const void* next) {
+  const std::string link = next == nullptr ? "<nil>" : AddressOf(next);
   char line[64];
-  if (next == nullptr) {
-    std::snprintf(line, sizeof line, "{%" PRId64 " <nil>}\n", val);
-  } else {
-    std::snprintf(line, sizeof line, "{%" PRId64 " 0x%" PRIxPTR "}\n", val,
-                  reinterpret_cast<std::uintptr_t>(next));
-  }
+  std::snprintf(line, sizeof line, "{%" PRId64 " %s}\n", val, link.c_str());
   return line;
 }
 
@@ -77,12 +79,6 @@ TEST(DumpTest, ACopyAndARepeatPrintTheSameLines) {
   const IntNode copy = head;
   EXPECT_EQ(DumpOf(copy), first);
   EXPECT_EQ(DumpOf(head), first);
-}
-
-std::string AddressOf(const void* node) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%" PRIxPTR, reinterpret_cast<std::uintptr_t>(node));
-  return text;
 }
 
 // Anything with operator<< prints as that operator writes it.
