@@ -1,7 +1,9 @@
 # Checks what the package tests left in PACKAGE_DIR: an install of headers and
 # package files only, and an add_subdirectory build of the list alone.
 set(expected
+  include/list/line_writer.hpp
   include/list/node.hpp
+  include/list/text_form.hpp
   share/cmake/linked/linkedConfig.cmake
   share/cmake/linked/linkedConfigVersion.cmake
   share/cmake/linked/linkedTargets.cmake)
