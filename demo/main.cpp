@@ -4,26 +4,18 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 
+#include "list/line_writer.hpp"
 #include "list/node.hpp"
 
 namespace {
-
-// Writes `length` characters and flushes, so each line is one write call.
-void WriteLine(const char* line, std::size_t length) {
-  static_cast<void>(std::fwrite(line, 1, length, stdout));
-  static_cast<void>(std::fflush(stdout));
-}
-
-void WriteEmptyLine() { WriteLine("\n", 1); }
 
 void WriteNumberLine(std::int64_t number) {
   char line[std::numeric_limits<std::int64_t>::digits10 + 3];
   char* end = std::to_chars(line, line + sizeof line - 1, number).ptr;
   *end++ = '\n';
-  WriteLine(line, static_cast<std::size_t>(end - line));
+  linked::WriteLine({line, static_cast<std::size_t>(end - line)});
 }
 
 }  // namespace
@@ -41,16 +33,16 @@ int main() {
   for (const std::int64_t newVal : {4, 7, 22, 65, 2, 3, 1}) {
     linkedList.Add(newVal);
     linkedList.GoToEndWithOutput();
-    WriteEmptyLine();
+    linked::WriteLine("\n");
   }
 
   linkedList.Insert(10, 4);
   linkedList.GoToEndWithOutput();
-  WriteEmptyLine();
+  linked::WriteLine("\n");
 
   linkedList.Insert(11, 5);
   linkedList.GoToEndWithOutput();
-  WriteEmptyLine();
+  linked::WriteLine("\n");
 
   WriteNumberLine(linkedList.Index(11));
 }

@@ -1,21 +1,54 @@
-// The line convention shared by the list's dump and by programs that print
-// beside it: every line is composed whole and handed to standard output in
-// one write call of its own. Included by list/node.hpp.
+// The line convention that the dump shares with the programs printing beside
+// it: a line is composed whole, ends in a line feed, and reaches standard
+// output in one write call of its own, after whatever stdio still holds for
+// stdout. Included by list/node.hpp.
 #ifndef LINKED_LIST_LINE_WRITER_HPP_
 #define LINKED_LIST_LINE_WRITER_HPP_
 
 #include <cstddef>
 #include <cstdio>
+#include <string_view>
 
-namespace linked::detail {
+// POSIX write(2) hands a line of any length to the descriptor at once,
+// where stdio's fwrite splits one longer than its buffer. Without POSIX the
+// line goes through stdio.
+#if __has_include(<unistd.h>)
+#include <unistd.h>
 
-// Hands one whole line to standard output and flushes it, so that the line
-// reaches the file descriptor in a single write call. Results are ignored.
-inline void WriteLine(const char* line, std::size_t length) noexcept {
-  static_cast<void>(std::fwrite(line, 1, length, stdout));
+#include <cerrno>
+#define LINKED_HAS_POSIX_WRITE 1
+#else
+#define LINKED_HAS_POSIX_WRITE 0
+#endif
+
+namespace linked {
+
+// Writes `line` to standard output in one write call of its own, when stdout
+// is a terminal, a regular file or a blocking pipe. Text that stdio holds for
+// stdout was printed first, so it is flushed first, in writes of its own;
+// text printed afterwards follows the line. Failures are ignored: a line
+// that cannot be written is dropped.
+inline void WriteLine(std::string_view line) noexcept {
   static_cast<void>(std::fflush(stdout));
+#if LINKED_HAS_POSIX_WRITE
+  const int descriptor = fileno(stdout);
+  while (!line.empty()) {
+    const ssize_t written = ::write(descriptor, line.data(), line.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;  // a signal came before anything was written
+      }
+      return;
+    }
+    // Only a signal in mid-write leaves part of the line behind.
+    line.remove_prefix(static_cast<std::size_t>(written));
+  }
+#else
+  static_cast<void>(std::fwrite(line.data(), 1, line.size(), stdout));
+  static_cast<void>(std::fflush(stdout));
+#endif
 }
 
-}  // namespace linked::detail
+}  // namespace linked
 
 #endif  // LINKED_LIST_LINE_WRITER_HPP_

@@ -88,10 +88,10 @@ struct Node {
 
   // Writes this node and every one behind it to standard output, one line per
   // node: "{", the value, " ", the successor's address as "0x" and lowercase
-  // hexadecimal or "<nil>" on the last node, "}". Integers print in plain
-  // decimal, any other type as its operator<< writes it. Each line goes out
-  // in a write call of its own; failed writes are ignored. Walks the whole
-  // chain.
+  // hexadecimal or "<nil>" on the last node, "}". Values print as
+  // std::format("{}") prints them, or through their operator<<
+  // (list/text_form.hpp). Each line goes out through WriteLine, in a write
+  // call of its own; failed writes are ignored. Walks the whole chain.
   void GoToEndWithOutput() const requires Printable<T> {
     detail::NodeLineWriter<T> writer{};
     for (const Node* currPos = this; currPos != nullptr; currPos = currPos->next) {
