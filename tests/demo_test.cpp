@@ -1,5 +1,6 @@
 // Runs the built demo as a separate process and checks its whole transcript,
 // how it reaches standard output, and that failed writes leave it unharmed.
+// Runs the example and long_line too, to see how their lines are written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -250,41 +251,106 @@ TEST(TranscriptTest, ArgumentsChangeNothing) {
   EXPECT_EQ(LinesOf(with_args.out).size(), 64U);
 }
 
+// Undoes strace's escapes in the text of a write call; ours print nothing
+// that it shows in octal.
+std::string Unescaped(const std::string& shown) {
+  std::string text;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] != '\\' || i + 1 == shown.size()) {
+      text += shown[i];
+      continue;
+    }
+    switch (const char escaped = shown[++i]) {
+      case 'n':
+        text += '\n';
+        break;
+      case '"':
+      case '\\':
+        text += escaped;
+        break;
+      default:
+        ADD_FAILURE() << "unexpected escape \\" << escaped << " in " << shown;
+    }
+  }
+  return text;
+}
+
+// Runs `argv` under strace and returns the text of each write call it made
+// to standard output, in order. Sanitizer runtimes write to descriptors of
+// their own; those are passed over.
+std::vector<std::string> WriteCalls(const std::vector<std::string>& argv, Stdout kind) {
+  char log_path[] = "/tmp/linked_strace_XXXXXX";
+  const int log_fd = mkstemp(log_path);
+  EXPECT_GE(log_fd, 0);
+  close(log_fd);
+
+  // LeakSanitizer cannot work under ptrace; the untraced runs check leaks.
+  std::vector<std::string> traced{
+      "strace",      "-qq",   "-e",    "trace=write", "-e",
+      "signal=none", "-s",    "65536", "-E",          "ASAN_OPTIONS=detect_leaks=0",
+      "-o",          log_path};
+  traced.insert(traced.end(), argv.begin(), argv.end());
+  ExpectCleanExit(RunProcess(traced, kind));
+
+  // Each line of the log reads: write(1, "text", length) = result
+  std::ifstream log(log_path);
+  std::vector<std::string> written;
+  for (std::string line; std::getline(log, line);) {
+    const std::string prefix = "write(1, \"";
+    const std::size_t end = line.rfind("\", ");
+    if (line.rfind(prefix, 0) != 0) {
+      EXPECT_EQ(line.rfind("write(", 0), 0U) << "not a write call: " << line;
+      continue;
+    }
+    if (end == std::string::npos || end < prefix.size()) {
+      ADD_FAILURE() << "cannot read " << line;
+      continue;
+    }
+    written.push_back(Unescaped(line.substr(prefix.size(), end - prefix.size())));
+  }
+  std::remove(log_path);
+  return written;
+}
+
 // Each line is handed over in one write call of its own, whatever the
-// output is: the system calls are read off strace.
+// output is.
 TEST(TranscriptTest, WritesEachLineInOneCall) {
-  const std::regex write_call(R"re(^write\((\d+), "(.*)", (\d+)\) += (-?\d+).*$)re");
   for (const Stdout kind : {Stdout::kPipe, Stdout::kFile, Stdout::kTerminal, Stdout::kDevFull}) {
     SCOPED_TRACE(testing::Message() << "stdout is " << NameOf(kind));
-    char log_path[] = "/tmp/demo_strace_XXXXXX";
-    const int log_fd = mkstemp(log_path);
-    ASSERT_GE(log_fd, 0);
-    close(log_fd);
-
-    // LeakSanitizer cannot work under ptrace; the untraced runs check leaks.
-    const Result traced =
-        RunProcess({"strace", "-qq", "-e", "trace=write", "-e", "signal=none", "-s", "4096", "-E",
-                    "ASAN_OPTIONS=detect_leaks=0", "-o", log_path, DEMO_PATH},
-                   kind);
-    ExpectCleanExit(traced);
-
-    std::ifstream log(log_path);
-    std::vector<std::string> written;
-    for (std::string line; std::getline(log, line);) {
-      std::smatch match;
-      ASSERT_TRUE(std::regex_match(line, match, write_call)) << line;
-      EXPECT_EQ(match[1], "1") << "a write to another descriptor: " << line;
-      written.push_back(match[2]);
-    }
-    std::remove(log_path);
-
+    const std::vector<std::string> written = WriteCalls({DEMO_PATH}, kind);
     ASSERT_EQ(written.size(), 64U);
     for (const std::string& text : written) {
-      // strace shows a line feed as the two characters \n.
-      EXPECT_EQ(text.find("\\n"), text.size() - 2) << "not one whole line: " << text;
+      EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one whole line: " << text;
     }
-    EXPECT_EQ(written[2], "\\n");
-    EXPECT_EQ(written.back(), "5\\n");
+    EXPECT_EQ(written[2], "\n");
+    EXPECT_EQ(written.back(), "5\n");
+  }
+}
+
+// A node line of any length is one write call of its own, and stdio text
+// printed around a dump keeps its place in writes of its own.
+TEST(WriteCallTest, EveryLineOfAProgramIsOneCallInOrder) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> writes;  // node addresses shown as 0x?
+  };
+  const Case cases[] = {
+      {EXAMPLE_PATH,
+       {"{hello 0x?}\n", "{wide 0x?}\n", "{world <nil>}\n", "\"world\" is at position 2\n"}},
+      {LONG_LINE_PATH,
+       {"before the dump\n", "{" + std::string(10'000, 'x') + " 0x?}\n", "{short <nil>}\n",
+        "after the dump\n"}},
+  };
+  const std::regex address("0x[0-9a-f]+");
+  for (const Case& c : cases) {
+    for (const Stdout kind : {Stdout::kPipe, Stdout::kFile, Stdout::kTerminal}) {
+      SCOPED_TRACE(testing::Message() << c.program << ", stdout is " << NameOf(kind));
+      std::vector<std::string> written = WriteCalls({c.program}, kind);
+      for (std::string& text : written) {
+        text = std::regex_replace(text, address, "0x?");
+      }
+      EXPECT_EQ(written, c.writes);
+    }
   }
 }
 
