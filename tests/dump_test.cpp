@@ -166,7 +166,8 @@ TEST(TextFormTest, EveryTypeFamilyPrintsAsStdFormatDoes) {
                         {-kInf, "-inf"},
                         {std::numeric_limits<double>::quiet_NaN(), "nan"}});
     ExpectDump<float>({{0.1F, "0.1"}, {1234567.0F, "1234567"}, {3.4028235e38F, "3.4028235e+38"}});
-    ExpectDump<long double>({{0.1L, "0.1"}, {-2.5L, "-2.5"}});
+    // Exact in double as well: valgrind computes long double at double precision.
+    ExpectDump<long double>({{1234567.0L, "1234567"}, {-2.5L, "-2.5"}, {0.375L, "0.375"}});
   }
   {
     SCOPED_TRACE("bool, char and strings");
