@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <random>
+#include <ranges>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,14 +37,6 @@ std::vector<Node<T>*> NodesOf(Node<T>& head) {
   return nodes;
 }
 
-std::vector<std::int64_t> ValuesOf(IntNode& head) {
-  std::vector<std::int64_t> values;
-  for (const IntNode* node : NodesOf(head)) {
-    values.push_back(node->val);
-  }
-  return values;
-}
-
 // A chain built with Add from `values`, freed with the fixture.
 class Chain {
  public:
@@ -51,7 +48,7 @@ class Chain {
 
   IntNode& head() { return head_; }
   std::vector<IntNode*> Nodes() { return NodesOf(head_); }
-  std::vector<std::int64_t> Values() { return ValuesOf(head_); }
+  std::vector<std::int64_t> Values() { return {head_.begin(), head_.end()}; }
 
  private:
   IntNode head_;
@@ -63,6 +60,7 @@ TEST(GoToEndTest, ReturnsTheLastNodeItself) {
     Chain chain(values);
     SCOPED_TRACE(testing::Message() << "chain of " << values.size());
     EXPECT_EQ(&chain.head().GoToEnd(), chain.Nodes().back());
+    EXPECT_EQ(&std::as_const(chain.head()).GoToEnd(), chain.Nodes().back());
   }
 }
 
@@ -101,6 +99,7 @@ TEST(GoToPositionTest, StopsAtLenMinusOneOrTheLastNode) {
     SCOPED_TRACE(testing::Message() << "len " << c.len);
     Chain chain({12, 4, 7, 22, 65});
     EXPECT_EQ(&chain.head().GoToPosition(c.len), chain.Nodes()[c.expected]);
+    EXPECT_EQ(&std::as_const(chain.head()).GoToPosition(c.len), chain.Nodes()[c.expected]);
   }
 }
 
@@ -206,6 +205,94 @@ concept MakesNode = requires {
 static_assert(MakesNode<std::int64_t> && MakesNode<Counted>);
 static_assert(!MakesNode<NoEquality>);
 
+// An element type that can only be moved: every operation must move it, and
+// a copy anywhere fails to compile.
+struct MoveOnly {
+  std::int64_t id;
+  constexpr explicit MoveOnly(std::int64_t value) : id(value) {}
+  MoveOnly(MoveOnly&&) = default;
+  MoveOnly& operator=(MoveOnly&&) = default;
+  bool operator==(const MoveOnly&) const = default;
+};
+
+constexpr bool EveryOperationMovesOnly() {
+  Node<MoveOnly> head{MoveOnly(0)};
+  const ChainOwner owner(head);
+  head.Add(MoveOnly(2));
+  head.Insert(MoveOnly(1), 1);
+  const Node<MoveOnly>& view = head;
+  return head.GoToEnd().val.id == 2 && view.GoToEnd().val.id == 2 &&
+         head.GoToPosition(2).val.id == 1 && view.GoToPosition(2).val.id == 1 &&
+         head.Index(MoveOnly(2)) == 2 && std::ranges::distance(view) == 3;
+}
+static_assert(EveryOperationMovesOnly());
+
+// The demonstration's script, run by the compiler. Constant evaluation
+// rejects undefined behaviour and any allocation left unfreed, so this also
+// proves that the owner frees every node the script creates.
+constexpr bool DemoScriptAtCompileTime() {
+  IntNode linkedList{12};
+  const ChainOwner owner(linkedList);
+  for (const std::int64_t newVal : {4, 7, 22, 65, 2, 3, 1}) {
+    linkedList.Add(newVal);
+  }
+  linkedList.Insert(10, 4);
+  linkedList.Insert(11, 5);
+  return std::ranges::equal(linkedList, std::array{12, 4, 7, 22, 10, 11, 65, 2, 3, 1}) &&
+         linkedList.Index(11) == 5;
+}
+static_assert(DemoScriptAtCompileTime());
+
+// Walks on a const node hand back const nodes.
+static_assert(std::same_as<decltype(std::declval<const IntNode&>().GoToEnd()), const IntNode&>);
+static_assert(
+    std::same_as<decltype(std::declval<const IntNode&>().GoToPosition(1)), const IntNode&>);
+
+// A chain is a forward range over its values, read-only through a const node.
+static_assert(std::ranges::forward_range<IntNode> && std::ranges::common_range<IntNode>);
+static_assert(std::ranges::forward_range<const IntNode>);
+static_assert(std::same_as<std::ranges::range_reference_t<IntNode>, std::int64_t&>);
+static_assert(std::same_as<std::ranges::range_reference_t<const IntNode>, const std::int64_t&>);
+static_assert(std::convertible_to<IntNode::iterator, IntNode::const_iterator>);
+static_assert(!std::convertible_to<IntNode::const_iterator, IntNode::iterator>);
+
+TEST(RangeTest, WalksTheValuesInTheNodesFromThisOneToTheLast) {
+  Chain chain({12, 4, 7, 22});
+  const std::vector<IntNode*> nodes = chain.Nodes();
+
+  // Each value is read in its node, not from a copy.
+  std::vector<const std::int64_t*> seen;
+  for (const std::int64_t& value : std::as_const(chain.head())) {
+    seen.push_back(&value);
+  }
+  ASSERT_EQ(seen.size(), nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    EXPECT_EQ(seen[i], &nodes[i]->val) << "position " << i;
+  }
+
+  for (std::int64_t& value : chain.head()) {
+    value *= 2;
+  }
+  EXPECT_EQ(chain.Values(), (std::vector<std::int64_t>{24, 8, 14, 44}));
+
+  EXPECT_EQ(std::ranges::distance(chain.head()), 4);
+  EXPECT_EQ(&*std::ranges::find(chain.head(), 14), &nodes[2]->val);
+  EXPECT_EQ(std::ranges::find(chain.head(), 99), chain.head().end());
+  EXPECT_TRUE(std::ranges::equal(*nodes[2], std::array{14, 44})) << "from the middle node";
+
+  IntNode::iterator it = chain.head().begin();
+  EXPECT_EQ(&*it++, &nodes[0]->val);
+  EXPECT_EQ(&*it, &nodes[1]->val);
+  EXPECT_EQ(std::ranges::next(it, 3), std::as_const(chain.head()).end());
+}
+
+TEST(RangeTest, ACopyOfTheHeadWalksTheSameSuccessors) {
+  Chain chain({12, 4, 7});
+  const IntNode copy = chain.head();
+  EXPECT_TRUE(std::ranges::equal(copy, chain.head()));
+  EXPECT_EQ(&*std::ranges::next(copy.begin()), &chain.head().next->val);
+}
+
 // Runs random scripts of every operation against a std::vector of values and
 // of node addresses, checking the whole chain after each step.
 TEST(ModelTest, RandomScriptsMatchAVector) {
@@ -252,7 +339,7 @@ TEST(ModelTest, RandomScriptsMatchAVector) {
           EXPECT_EQ(&head.GoToEnd(), nodes.back());
           break;
       }
-      ASSERT_EQ(ValuesOf(head), values) << "after step " << step;
+      ASSERT_EQ(std::vector(head.begin(), head.end()), values) << "after step " << step;
       ASSERT_EQ(NodesOf(head), nodes) << "after step " << step;
     }
   }
