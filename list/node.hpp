@@ -128,7 +128,7 @@ struct Node {
   // `val` equals `cmpVal`, or -1 when none does. Compares this node first;
   // walks the whole chain when the value is absent.
   [[nodiscard]] constexpr std::int64_t Index(const T& cmpVal) const
-      noexcept(noexcept(std::declval<const T&>() == std::declval<const T&>())) {
+      noexcept(noexcept(static_cast<bool>(std::declval<const T&>() == std::declval<const T&>()))) {
     std::int64_t index = 0;
     for (const Node* currPos = this; currPos != nullptr; currPos = currPos->next) {
       if (currPos->val == cmpVal) {

@@ -205,6 +205,20 @@ concept MakesNode = requires {
 static_assert(MakesNode<std::int64_t> && MakesNode<Counted>);
 static_assert(!MakesNode<NoEquality>);
 
+// Index is noexcept exactly when comparing two elements, and reading the
+// answer as bool, cannot throw.
+struct ThrowingAnswer {
+  struct Answer {
+    bool value;
+    operator bool() const noexcept(false) { return value; }
+  };
+  std::int64_t id;
+  Answer operator==(const ThrowingAnswer& other) const noexcept { return {id == other.id}; }
+  Answer operator!=(const ThrowingAnswer& other) const noexcept { return {id != other.id}; }
+};
+static_assert(noexcept(std::declval<const IntNode&>().Index(0)));
+static_assert(!noexcept(std::declval<const Node<ThrowingAnswer>&>().Index(ThrowingAnswer{})));
+
 // An element type that can only be moved: every operation must move it, and
 // a copy anywhere fails to compile.
 struct MoveOnly {
