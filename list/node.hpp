@@ -11,6 +11,8 @@
 // - `next` is a plain link that owns nothing, so copying a Node copies `val`
 //   and the link only: the copy shares the head's successors. The read-only
 //   operations (Index, GoToEndWithOutput) give the same answers on a copy.
+// - A chain is finite and has no cycle: every walk ends at the node whose
+//   `next` is null. Add and Insert keep it so; a link set by hand must too.
 // - Nothing is locked. No operation may run while another one changes the
 //   same chain.
 #ifndef LINKED_LIST_NODE_HPP_
@@ -177,14 +179,16 @@ struct Node {
 
 // Frees every node behind a head when it goes out of scope, and leaves the
 // head a chain of one. Declare it right after the head so that it lives
-// exactly as long: no node is freed while the head can still reach it.
-// Nodes linked behind a copy of the head that the head cannot reach (Add on
-// a copy of a one-node chain, say) are not its to free. Costs nothing per
-// node until it runs; then it walks the chain once.
+// exactly as long: no node is freed while the head can still reach it. As a
+// temporary it would free the chain at once, so its constructor is
+// [[nodiscard]]. Nodes linked behind a copy of the head that the head cannot
+// reach (Add on a copy of a one-node chain, say) are not its to free. Costs
+// nothing per node until it runs; then it walks the chain once, in a loop, so
+// a chain of any length is freed on a small stack.
 template <std::equality_comparable T>
 class ChainOwner {
  public:
-  constexpr explicit ChainOwner(Node<T>& head) noexcept : head_(&head) {}
+  [[nodiscard]] constexpr explicit ChainOwner(Node<T>& head) noexcept : head_(&head) {}
   ChainOwner(const ChainOwner&) = delete;
   ChainOwner& operator=(const ChainOwner&) = delete;
 
@@ -201,6 +205,9 @@ class ChainOwner {
  private:
   Node<T>* head_;
 };
+
+template <std::equality_comparable T>
+ChainOwner(Node<T>&) -> ChainOwner<T>;
 
 }  // namespace linked
 

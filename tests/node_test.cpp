@@ -3,6 +3,7 @@
 #include "list/node.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <array>
@@ -194,6 +195,36 @@ TEST(ChainOwnerTest, FreesEveryNodeOnceAndLeavesTheHeadAlone) {
   EXPECT_EQ(Counted::live, 1) << "only the head is left";
   EXPECT_EQ(head.next, nullptr);
   EXPECT_EQ(head.val.id, 0);
+}
+
+// Frees the chain on a thread whose stack holds a few thousand frames at
+// most: an owner that freed one node per level of recursion would overflow
+// it long before the millionth node.
+TEST(ChainOwnerTest, FreesAMillionNodesOnASmallStack) {
+  struct Job {
+    IntNode head{0};
+    std::int64_t length = 0;
+  } job;
+  constexpr auto buildAndFree = [](void* arg) -> void* {
+    Job& run = *static_cast<Job*>(arg);
+    const ChainOwner owner(run.head);
+    for (std::int64_t i = 1; i < 1'000'000; ++i) {
+      run.head.Insert(i, 1);  // behind the head: no walk, so this stays fast
+    }
+    run.length = std::ranges::distance(run.head);
+    return nullptr;
+  };
+
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, std::size_t{64} * 1024), 0);
+  pthread_t thread{};
+  ASSERT_EQ(pthread_create(&thread, &attr, buildAndFree, &job), 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attr);
+
+  EXPECT_EQ(job.length, 1'000'000);
+  EXPECT_EQ(job.head.next, nullptr);
 }
 
 // Node takes any element type with ==, and names the missing == otherwise.
