@@ -15,6 +15,7 @@
 #include <limits>
 #include <random>
 #include <ranges>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -170,12 +171,22 @@ TEST(CopyTest, ACopySharesTheSuccessors) {
 }
 
 // Counts live instances, so that a leak or a double free shows as a count.
+// While `failMoves` is set its move constructor throws, as a move that must
+// allocate may.
 struct Counted {
   static inline int live = 0;
+  static inline bool failMoves = false;
 
   std::int64_t id;
   explicit Counted(std::int64_t value) : id(value) { ++live; }
   Counted(const Counted& other) : id(other.id) { ++live; }
+  // NOLINTNEXTLINE(performance-noexcept-move-constructor,bugprone-exception-escape)
+  Counted(Counted&& other) : id(other.id) {
+    if (failMoves) {
+      throw std::runtime_error("move failed");
+    }
+    ++live;
+  }
   Counted& operator=(const Counted&) = default;
   ~Counted() { --live; }
   bool operator==(const Counted&) const = default;
@@ -225,6 +236,39 @@ TEST(ChainOwnerTest, FreesAMillionNodesOnASmallStack) {
 
   EXPECT_EQ(job.length, 1'000'000);
   EXPECT_EQ(job.head.next, nullptr);
+}
+
+// A failed Add or Insert leaves the chain exactly as it was: the same nodes,
+// the same values, and nothing leaked or destroyed twice.
+TEST(ExceptionSafetyTest, AFailedAddOrInsertKeepsTheChain) {
+  struct Case {
+    const char* name;
+    void (*change)(Node<Counted>&);
+  };
+  const Case cases[] = {
+      {"Add", [](Node<Counted>& head) { head.Add(Counted(9)); }},
+      {"Insert at 1", [](Node<Counted>& head) { head.Insert(Counted(9), 1); }},
+      {"Insert at 2", [](Node<Counted>& head) { head.Insert(Counted(9), 2); }},
+      {"Insert past the end", [](Node<Counted>& head) { head.Insert(Counted(9), 100); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node<Counted> head{Counted(0)};
+    const ChainOwner owner(head);
+    for (std::int64_t i = 1; i <= 3; ++i) {
+      head.Add(Counted(i));
+    }
+    const std::vector<Node<Counted>*> nodes = NodesOf(head);
+    const int live = Counted::live;
+
+    Counted::failMoves = true;
+    EXPECT_THROW(c.change(head), std::runtime_error);
+    Counted::failMoves = false;
+
+    EXPECT_EQ(NodesOf(head), nodes);
+    EXPECT_TRUE(std::ranges::equal(head, std::array{0, 1, 2, 3}, {}, &Counted::id));
+    EXPECT_EQ(Counted::live, live);
+  }
 }
 
 // Node takes any element type with ==, and names the missing == otherwise.
