@@ -11,13 +11,19 @@
 // - `next` is a plain link that owns nothing, so copying a Node copies `val`
 //   and the link only: the copy shares the head's successors. The read-only
 //   operations (Index, GoToEndWithOutput) give the same answers on a copy.
+// - A chain is finite and has no cycle: every walk ends at the node whose
+//   `next` is null. Add and Insert keep it so; a link set by hand must too.
 // - Nothing is locked. No operation may run while another one changes the
 //   same chain.
 #ifndef LINKED_LIST_NODE_HPP_
 #define LINKED_LIST_NODE_HPP_
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "list/text_form.hpp"
@@ -26,37 +32,86 @@ namespace linked {
 
 // One link of a chain, generic over an element type with equality (Index
 // compares elements with ==). An aggregate: `Node<int>{12}` is a one-node
-// chain. Copies are shallow on purpose, see the rules above.
+// chain. Copies are shallow on purpose, see the rules above. A node is also a
+// forward range over the values from itself to the last node, and every
+// operation but the dump is constexpr, so a chain can be built, walked and
+// freed (by a ChainOwner) during constant evaluation.
 template <std::equality_comparable T>
 struct Node {
   T val;
   Node* next = nullptr;
 
+  // Walks the values of a chain forward; `Value` is T, or const T for a walk
+  // through a const Node. No operation moves or frees a node, so Add and
+  // Insert leave every iterator valid; a ChainOwner's end invalidates those
+  // past the head.
+  template <class Value>
+  class ValueIterator {
+    using NodePtr = std::conditional_t<std::is_const_v<Value>, const Node*, Node*>;
+
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::remove_cv_t<Value>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = Value*;
+    using reference = Value&;
+
+    // The end of every chain.
+    ValueIterator() = default;
+    // Starts at `node`'s value; a null `node` is the end.
+    constexpr explicit ValueIterator(NodePtr node) noexcept : currPos_(node) {}
+
+    // Lets a walk that may write be compared with, or passed as, a read-only one.
+    constexpr operator ValueIterator<const T>() const noexcept requires(!std::is_const_v<Value>) {
+      return ValueIterator<const T>(currPos_);
+    }
+
+    constexpr reference operator*() const noexcept { return currPos_->val; }
+    constexpr pointer operator->() const noexcept { return std::addressof(currPos_->val); }
+
+    constexpr ValueIterator& operator++() noexcept {
+      currPos_ = currPos_->next;
+      return *this;
+    }
+    constexpr ValueIterator operator++(int) noexcept {
+      const ValueIterator before = *this;
+      currPos_ = currPos_->next;
+      return before;
+    }
+
+    friend constexpr bool operator==(const ValueIterator&, const ValueIterator&) = default;
+
+   private:
+    NodePtr currPos_ = nullptr;
+  };
+  using iterator = ValueIterator<T>;
+  using const_iterator = ValueIterator<const T>;
+
+  // Returns the range of values from this node to the last. Costs nothing:
+  // the walk happens as the iterator advances, and end() is a null link.
+  constexpr iterator begin() noexcept { return iterator(this); }
+  constexpr const_iterator begin() const noexcept { return const_iterator(this); }
+  constexpr iterator end() noexcept { return iterator(); }
+  constexpr const_iterator end() const noexcept { return const_iterator(); }
+
   // Returns the last node of the chain; the node itself on a chain of one.
   // Walks the whole chain.
-  [[nodiscard]] Node& GoToEnd() noexcept {
-    Node* currPos = this;
-    while (currPos->next != nullptr) {
-      currPos = currPos->next;
-    }
-    return *currPos;
-  }
+  [[nodiscard]] constexpr Node& GoToEnd() noexcept { return EndOf(*this); }
+  [[nodiscard]] constexpr const Node& GoToEnd() const noexcept { return EndOf(*this); }
 
   // Appends a new node holding `newVal` behind the last node. Walks the whole
   // chain on every call (there is no cached tail), then allocates once. If
   // creating the node throws, the chain is unchanged.
-  void Add(T newVal) { GoToEnd().next = new Node{std::move(newVal), nullptr}; }
+  constexpr void Add(T newVal) { GoToEnd().next = new Node{std::move(newVal), nullptr}; }
 
   // Returns the node at position `len` - 1 counted from this one (position
   // 0), or the last node if the chain is shorter. Any `len` below 1 makes no
   // move and returns this node. Walks at most `len` - 1 links.
-  [[nodiscard]] Node& GoToPosition(std::int64_t len) noexcept {
-    Node* currPos = this;
-    // Counting the moves from 1 keeps `len` - 1 from overflowing at INT64_MIN.
-    for (std::int64_t moves = 1; moves < len && currPos->next != nullptr; ++moves) {
-      currPos = currPos->next;
-    }
-    return *currPos;
+  [[nodiscard]] constexpr Node& GoToPosition(std::int64_t len) noexcept {
+    return PositionOf(*this, len);
+  }
+  [[nodiscard]] constexpr const Node& GoToPosition(std::int64_t len) const noexcept {
+    return PositionOf(*this, len);
   }
 
   // Links a new node holding `newVal` in at position `index`, moving the old
@@ -65,7 +120,7 @@ struct Node {
   // always goes behind an existing one, so this node keeps position 0. Walks
   // like GoToPosition(index), then allocates once. If creating the node
   // throws, the chain is unchanged.
-  void Insert(T newVal, std::int64_t index) {
+  constexpr void Insert(T newVal, std::int64_t index) {
     Node& currPos = GoToPosition(index);
     Node* const nextNode = currPos.next;
     currPos.next = new Node{std::move(newVal), nextNode};
@@ -74,8 +129,8 @@ struct Node {
   // Returns the position of the first node, counted from this one, whose
   // `val` equals `cmpVal`, or -1 when none does. Compares this node first;
   // walks the whole chain when the value is absent.
-  [[nodiscard]] std::int64_t Index(const T& cmpVal) const
-      noexcept(noexcept(std::declval<const T&>() == std::declval<const T&>())) {
+  [[nodiscard]] constexpr std::int64_t Index(const T& cmpVal) const
+      noexcept(noexcept(static_cast<bool>(std::declval<const T&>() == std::declval<const T&>()))) {
     std::int64_t index = 0;
     for (const Node* currPos = this; currPos != nullptr; currPos = currPos->next) {
       if (currPos->val == cmpVal) {
@@ -98,22 +153,46 @@ struct Node {
       writer.Write(currPos->val, currPos->next);
     }
   }
+
+ private:
+  // The walks behind GoToEnd and GoToPosition, once for a Node and a const
+  // Node alike: `Elem` is either.
+  template <class Elem>
+  static constexpr Elem& EndOf(Elem& elem) noexcept {
+    Elem* currPos = &elem;
+    while (currPos->next != nullptr) {
+      currPos = currPos->next;
+    }
+    return *currPos;
+  }
+
+  template <class Elem>
+  static constexpr Elem& PositionOf(Elem& elem, std::int64_t len) noexcept {
+    Elem* currPos = &elem;
+    // Counting the moves from 1 keeps `len` - 1 from overflowing at INT64_MIN.
+    for (std::int64_t moves = 1; moves < len && currPos->next != nullptr; ++moves) {
+      currPos = currPos->next;
+    }
+    return *currPos;
+  }
 };
 
 // Frees every node behind a head when it goes out of scope, and leaves the
 // head a chain of one. Declare it right after the head so that it lives
-// exactly as long: no node is freed while the head can still reach it.
-// Nodes linked behind a copy of the head that the head cannot reach (Add on
-// a copy of a one-node chain, say) are not its to free. Costs nothing per
-// node until it runs; then it walks the chain once.
+// exactly as long: no node is freed while the head can still reach it. As a
+// temporary it would free the chain at once, so its constructor is
+// [[nodiscard]]. Nodes linked behind a copy of the head that the head cannot
+// reach (Add on a copy of a one-node chain, say) are not its to free. Costs
+// nothing per node until it runs; then it walks the chain once, in a loop, so
+// a chain of any length is freed on a small stack.
 template <std::equality_comparable T>
 class ChainOwner {
  public:
-  explicit ChainOwner(Node<T>& head) noexcept : head_(&head) {}
+  [[nodiscard]] constexpr explicit ChainOwner(Node<T>& head) noexcept : head_(&head) {}
   ChainOwner(const ChainOwner&) = delete;
   ChainOwner& operator=(const ChainOwner&) = delete;
 
-  ~ChainOwner() {
+  constexpr ~ChainOwner() {
     Node<T>* currPos = head_->next;
     head_->next = nullptr;
     while (currPos != nullptr) {
@@ -126,6 +205,9 @@ class ChainOwner {
  private:
   Node<T>* head_;
 };
+
+template <std::equality_comparable T>
+ChainOwner(Node<T>&) -> ChainOwner<T>;
 
 }  // namespace linked
 

@@ -3,14 +3,21 @@
 #include "list/node.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <random>
+#include <ranges>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,14 +39,6 @@ std::vector<Node<T>*> NodesOf(Node<T>& head) {
   return nodes;
 }
 
-std::vector<std::int64_t> ValuesOf(IntNode& head) {
-  std::vector<std::int64_t> values;
-  for (const IntNode* node : NodesOf(head)) {
-    values.push_back(node->val);
-  }
-  return values;
-}
-
 // A chain built with Add from `values`, freed with the fixture.
 class Chain {
  public:
@@ -51,7 +50,7 @@ class Chain {
 
   IntNode& head() { return head_; }
   std::vector<IntNode*> Nodes() { return NodesOf(head_); }
-  std::vector<std::int64_t> Values() { return ValuesOf(head_); }
+  std::vector<std::int64_t> Values() { return {head_.begin(), head_.end()}; }
 
  private:
   IntNode head_;
@@ -63,6 +62,7 @@ TEST(GoToEndTest, ReturnsTheLastNodeItself) {
     Chain chain(values);
     SCOPED_TRACE(testing::Message() << "chain of " << values.size());
     EXPECT_EQ(&chain.head().GoToEnd(), chain.Nodes().back());
+    EXPECT_EQ(&std::as_const(chain.head()).GoToEnd(), chain.Nodes().back());
   }
 }
 
@@ -101,6 +101,7 @@ TEST(GoToPositionTest, StopsAtLenMinusOneOrTheLastNode) {
     SCOPED_TRACE(testing::Message() << "len " << c.len);
     Chain chain({12, 4, 7, 22, 65});
     EXPECT_EQ(&chain.head().GoToPosition(c.len), chain.Nodes()[c.expected]);
+    EXPECT_EQ(&std::as_const(chain.head()).GoToPosition(c.len), chain.Nodes()[c.expected]);
   }
 }
 
@@ -170,12 +171,22 @@ TEST(CopyTest, ACopySharesTheSuccessors) {
 }
 
 // Counts live instances, so that a leak or a double free shows as a count.
+// While `failMoves` is set its move constructor throws, as a move that must
+// allocate may.
 struct Counted {
   static inline int live = 0;
+  static inline bool failMoves = false;
 
   std::int64_t id;
   explicit Counted(std::int64_t value) : id(value) { ++live; }
   Counted(const Counted& other) : id(other.id) { ++live; }
+  // NOLINTNEXTLINE(performance-noexcept-move-constructor,bugprone-exception-escape)
+  Counted(Counted&& other) : id(other.id) {
+    if (failMoves) {
+      throw std::runtime_error("move failed");
+    }
+    ++live;
+  }
   Counted& operator=(const Counted&) = default;
   ~Counted() { --live; }
   bool operator==(const Counted&) const = default;
@@ -197,6 +208,69 @@ TEST(ChainOwnerTest, FreesEveryNodeOnceAndLeavesTheHeadAlone) {
   EXPECT_EQ(head.val.id, 0);
 }
 
+// Frees the chain on a thread whose stack holds a few thousand frames at
+// most: an owner that freed one node per level of recursion would overflow
+// it long before the millionth node.
+TEST(ChainOwnerTest, FreesAMillionNodesOnASmallStack) {
+  struct Job {
+    IntNode head{0};
+    std::int64_t length = 0;
+  } job;
+  constexpr auto buildAndFree = [](void* arg) -> void* {
+    Job& run = *static_cast<Job*>(arg);
+    const ChainOwner owner(run.head);
+    for (std::int64_t i = 1; i < 1'000'000; ++i) {
+      run.head.Insert(i, 1);  // behind the head: no walk, so this stays fast
+    }
+    run.length = std::ranges::distance(run.head);
+    return nullptr;
+  };
+
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, std::size_t{64} * 1024), 0);
+  pthread_t thread{};
+  ASSERT_EQ(pthread_create(&thread, &attr, buildAndFree, &job), 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attr);
+
+  EXPECT_EQ(job.length, 1'000'000);
+  EXPECT_EQ(job.head.next, nullptr);
+}
+
+// A failed Add or Insert leaves the chain exactly as it was: the same nodes,
+// the same values, and nothing leaked or destroyed twice.
+TEST(ExceptionSafetyTest, AFailedAddOrInsertKeepsTheChain) {
+  struct Case {
+    const char* name;
+    void (*change)(Node<Counted>&);
+  };
+  const Case cases[] = {
+      {"Add", [](Node<Counted>& head) { head.Add(Counted(9)); }},
+      {"Insert at 1", [](Node<Counted>& head) { head.Insert(Counted(9), 1); }},
+      {"Insert at 2", [](Node<Counted>& head) { head.Insert(Counted(9), 2); }},
+      {"Insert past the end", [](Node<Counted>& head) { head.Insert(Counted(9), 100); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node<Counted> head{Counted(0)};
+    const ChainOwner owner(head);
+    for (std::int64_t i = 1; i <= 3; ++i) {
+      head.Add(Counted(i));
+    }
+    const std::vector<Node<Counted>*> nodes = NodesOf(head);
+    const int live = Counted::live;
+
+    Counted::failMoves = true;
+    EXPECT_THROW(c.change(head), std::runtime_error);
+    Counted::failMoves = false;
+
+    EXPECT_EQ(NodesOf(head), nodes);
+    EXPECT_TRUE(std::ranges::equal(head, std::array{0, 1, 2, 3}, {}, &Counted::id));
+    EXPECT_EQ(Counted::live, live);
+  }
+}
+
 // Node takes any element type with ==, and names the missing == otherwise.
 struct NoEquality {};
 template <class T>
@@ -205,6 +279,108 @@ concept MakesNode = requires {
 };
 static_assert(MakesNode<std::int64_t> && MakesNode<Counted>);
 static_assert(!MakesNode<NoEquality>);
+
+// Index is noexcept exactly when comparing two elements, and reading the
+// answer as bool, cannot throw.
+struct ThrowingAnswer {
+  struct Answer {
+    bool value;
+    operator bool() const noexcept(false) { return value; }
+  };
+  std::int64_t id;
+  Answer operator==(const ThrowingAnswer& other) const noexcept { return {id == other.id}; }
+  Answer operator!=(const ThrowingAnswer& other) const noexcept { return {id != other.id}; }
+};
+static_assert(noexcept(std::declval<const IntNode&>().Index(0)));
+static_assert(!noexcept(std::declval<const Node<ThrowingAnswer>&>().Index(ThrowingAnswer{})));
+
+// An element type that can only be moved: every operation must move it, and
+// a copy anywhere fails to compile.
+struct MoveOnly {
+  std::int64_t id;
+  constexpr explicit MoveOnly(std::int64_t value) : id(value) {}
+  MoveOnly(MoveOnly&&) = default;
+  MoveOnly& operator=(MoveOnly&&) = default;
+  bool operator==(const MoveOnly&) const = default;
+};
+
+constexpr bool EveryOperationMovesOnly() {
+  Node<MoveOnly> head{MoveOnly(0)};
+  const ChainOwner owner(head);
+  head.Add(MoveOnly(2));
+  head.Insert(MoveOnly(1), 1);
+  const Node<MoveOnly>& view = head;
+  return head.GoToEnd().val.id == 2 && view.GoToEnd().val.id == 2 &&
+         head.GoToPosition(2).val.id == 1 && view.GoToPosition(2).val.id == 1 &&
+         head.Index(MoveOnly(2)) == 2 && std::ranges::distance(view) == 3;
+}
+static_assert(EveryOperationMovesOnly());
+
+// The demonstration's script, run by the compiler. Constant evaluation
+// rejects undefined behaviour and any allocation left unfreed, so this also
+// proves that the owner frees every node the script creates.
+constexpr bool DemoScriptAtCompileTime() {
+  IntNode linkedList{12};
+  const ChainOwner owner(linkedList);
+  for (const std::int64_t newVal : {4, 7, 22, 65, 2, 3, 1}) {
+    linkedList.Add(newVal);
+  }
+  linkedList.Insert(10, 4);
+  linkedList.Insert(11, 5);
+  return std::ranges::equal(linkedList, std::array{12, 4, 7, 22, 10, 11, 65, 2, 3, 1}) &&
+         linkedList.Index(11) == 5;
+}
+static_assert(DemoScriptAtCompileTime());
+
+// Walks on a const node hand back const nodes.
+static_assert(std::same_as<decltype(std::declval<const IntNode&>().GoToEnd()), const IntNode&>);
+static_assert(
+    std::same_as<decltype(std::declval<const IntNode&>().GoToPosition(1)), const IntNode&>);
+
+// A chain is a forward range over its values, read-only through a const node.
+static_assert(std::ranges::forward_range<IntNode> && std::ranges::common_range<IntNode>);
+static_assert(std::ranges::forward_range<const IntNode>);
+static_assert(std::same_as<std::ranges::range_reference_t<IntNode>, std::int64_t&>);
+static_assert(std::same_as<std::ranges::range_reference_t<const IntNode>, const std::int64_t&>);
+static_assert(std::convertible_to<IntNode::iterator, IntNode::const_iterator>);
+static_assert(!std::convertible_to<IntNode::const_iterator, IntNode::iterator>);
+
+TEST(RangeTest, WalksTheValuesInTheNodesFromThisOneToTheLast) {
+  Chain chain({12, 4, 7, 22});
+  const std::vector<IntNode*> nodes = chain.Nodes();
+
+  // Each value is read in its node, not from a copy.
+  std::vector<const std::int64_t*> seen;
+  for (const std::int64_t& value : std::as_const(chain.head())) {
+    seen.push_back(&value);
+  }
+  ASSERT_EQ(seen.size(), nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    EXPECT_EQ(seen[i], &nodes[i]->val) << "position " << i;
+  }
+
+  for (std::int64_t& value : chain.head()) {
+    value *= 2;
+  }
+  EXPECT_EQ(chain.Values(), (std::vector<std::int64_t>{24, 8, 14, 44}));
+
+  EXPECT_EQ(std::ranges::distance(chain.head()), 4);
+  EXPECT_EQ(&*std::ranges::find(chain.head(), 14), &nodes[2]->val);
+  EXPECT_EQ(std::ranges::find(chain.head(), 99), chain.head().end());
+  EXPECT_TRUE(std::ranges::equal(*nodes[2], std::array{14, 44})) << "from the middle node";
+
+  IntNode::iterator it = chain.head().begin();
+  EXPECT_EQ(&*it++, &nodes[0]->val);
+  EXPECT_EQ(&*it, &nodes[1]->val);
+  EXPECT_EQ(std::ranges::next(it, 3), std::as_const(chain.head()).end());
+}
+
+TEST(RangeTest, ACopyOfTheHeadWalksTheSameSuccessors) {
+  Chain chain({12, 4, 7});
+  const IntNode copy = chain.head();
+  EXPECT_TRUE(std::ranges::equal(copy, chain.head()));
+  EXPECT_EQ(&*std::ranges::next(copy.begin()), &chain.head().next->val);
+}
 
 // Runs random scripts of every operation against a std::vector of values and
 // of node addresses, checking the whole chain after each step.
@@ -252,7 +428,7 @@ TEST(ModelTest, RandomScriptsMatchAVector) {
           EXPECT_EQ(&head.GoToEnd(), nodes.back());
           break;
       }
-      ASSERT_EQ(ValuesOf(head), values) << "after step " << step;
+      ASSERT_EQ(std::vector(head.begin(), head.end()), values) << "after step " << step;
       ASSERT_EQ(NodesOf(head), nodes) << "after step " << step;
     }
   }
