@@ -5,9 +5,17 @@
 # times, but they grow with the size of the environment: compare them only
 # side by side, as here.
 #
-#   bench/demo_cost.sh [demo binary, default build/release/demo/demo]
+# With --fail-above RATIO it exits 1 when the demo costs more than RATIO times
+# the C baseline (CI's guard on the demo's cost).
+#
+#   bench/demo_cost.sh [--fail-above RATIO] [demo binary, default build/release/demo/demo]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+limit=""
+if [ "${1:-}" = --fail-above ]; then
+  limit=$2
+  shift 2
+fi
 demo=${1:-$here/../build/release/demo/demo}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -27,7 +35,17 @@ instructions() {
 }
 baseline=$(instructions "$scratch/transcript")
 ours=$(instructions "$demo")
+if ! [[ $baseline =~ ^[0-9]+$ && $ours =~ ^[0-9]+$ ]]; then
+  echo "callgrind gave no instruction count" >&2
+  exit 1
+fi
 echo "instructions of the whole process, demo: $demo"
 printf '%-28s %10s\n' "C baseline (gcc -O2, stdio)" "$baseline" "demo" "$ours"
 awk -v ours="$ours" -v baseline="$baseline" \
   'BEGIN { printf "%-28s %10.2f\n", "demo / C baseline", ours / baseline }'
+if [ -n "$limit" ] &&
+  ! awk -v ours="$ours" -v baseline="$baseline" -v limit="$limit" \
+    'BEGIN { exit !(ours <= limit * baseline) }'; then
+  echo "the demo costs more than $limit times the C baseline" >&2
+  exit 1
+fi

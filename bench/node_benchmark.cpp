@@ -229,16 +229,19 @@ void BM_ForwardList_InsertMiddle(benchmark::State& state) {
 }
 
 // Add walks to the end on every call, so a chain built by Add costs time
-// quadratic in its length: items per second fall as the chain grows.
+// quadratic in its length: items per second fall as the chain grows. The head
+// is on the heap here, so that both sides allocate `size` nodes: with one node
+// fewer the allocator hands out addresses in another order, and the pair then
+// measured the layout rather than Add.
 void BM_List_Add(benchmark::State& state) {
   const std::int64_t size = state.range(0);
   for (auto _ : state) {
-    IntNode head{0};
-    const linked::ChainOwner owner(head);
+    const auto head = std::make_unique<IntNode>(IntNode{0});
+    const linked::ChainOwner owner(*head);
     for (std::int64_t i = 1; i < size; ++i) {
-      head.Add(i);
+      head->Add(i);
     }
-    benchmark::DoNotOptimize(&head);
+    benchmark::DoNotOptimize(head.get());
   }
   SetNodesWalked(state, size - 1);  // items here are calls to Add
 }

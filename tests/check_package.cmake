@@ -1,16 +1,19 @@
-# Checks what the package tests left in PACKAGE_DIR: an install of headers and
-# package files only, and an add_subdirectory build of the list alone.
-set(expected
-  include/list/line_writer.hpp
-  include/list/node.hpp
-  include/list/text_form.hpp
-  share/cmake/linked/linkedConfig.cmake
-  share/cmake/linked/linkedConfigVersion.cmake
-  share/cmake/linked/linkedTargets.cmake)
-file(GLOB_RECURSE installed RELATIVE ${PACKAGE_DIR}/prefix ${PACKAGE_DIR}/prefix/*)
-list(SORT installed)
-if(NOT installed STREQUAL expected)
-  message(FATAL_ERROR "installed files:\n  ${installed}\nexpected:\n  ${expected}")
+# Checks what the package tests left in PACKAGE_DIR: in PREFIX, when there are
+# install rules, every header of SOURCE_DIR/list under include/linked/ and the
+# package files, nothing else; and an add_subdirectory build of the list alone.
+if(PREFIX)
+  file(GLOB headers RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/list/*.hpp)
+  list(TRANSFORM headers PREPEND include/linked/)
+  set(expected ${headers}
+    share/cmake/linked/linkedConfig.cmake
+    share/cmake/linked/linkedConfigVersion.cmake
+    share/cmake/linked/linkedTargets.cmake)
+  list(SORT expected)
+  file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
+  list(SORT installed)
+  if(NOT installed STREQUAL expected)
+    message(FATAL_ERROR "installed files:\n  ${installed}\nexpected:\n  ${expected}")
+  endif()
 endif()
 
 foreach(ours demo example tests bench)
