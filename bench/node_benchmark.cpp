@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "list/line_writer.hpp"
 #include "list/node.hpp"
 
 namespace {
@@ -31,7 +32,10 @@ using ForwardList = std::forward_list<std::int64_t>;
 std::size_t HeapBytesInUse() { return mallinfo2().uordblks; }
 
 // A chain holding 0, 1, ..., size - 1. Add on the last node walks no links,
-// so building a long chain stays linear.
+// so building a long chain stays linear. Its head is on the heap like every
+// other node, so that it allocates `size` nodes as a std::forward_list of
+// the same length does: with one node fewer the allocator hands the two sides
+// addresses in another order, and a pair then measures the layout.
 class Chain {
  public:
   explicit Chain(std::int64_t size) {
@@ -46,12 +50,12 @@ class Chain {
     tail_->Add(value);
     tail_ = tail_->next;
   }
-  IntNode& head() { return head_; }
+  IntNode& head() { return *head_; }
 
  private:
-  IntNode head_{0};
-  linked::ChainOwner<std::int64_t> owner_{head_};
-  IntNode* tail_ = &head_;
+  std::unique_ptr<IntNode> head_ = std::make_unique<IntNode>(IntNode{0});
+  linked::ChainOwner<std::int64_t> owner_{*head_};
+  IntNode* tail_ = head_.get();
 };
 
 ForwardList MakeForwardList(std::int64_t size) {
@@ -126,9 +130,7 @@ void BM_List_Build(benchmark::State& state) {
     Chain chain(size);
     benchmark::DoNotOptimize(&chain.head());
   }
-  // The head lives in the caller's frame: size - 1 nodes are allocated.
-  state.counters["heap_bytes_per_node"] =
-      HeapBytesPerNode(size - 1, [size] { return std::make_unique<Chain>(size); });
+  state.counters["heap_bytes_per_node"] = HeapBytesPerNode(size, [size] { return Chain(size); });
 }
 
 void BM_ForwardList_Build(benchmark::State& state) {
@@ -279,15 +281,17 @@ class StdoutToDevNull {
   int saved_;
 };
 
-// The forward_list counterpart of the dump: the same text, one line per
-// write call, the link shown as the next element's address.
+// The forward_list counterpart of the dump: the same text, the link shown as
+// the next element's address, each line handed to the list's own line writer
+// so that the pair compares walking and formatting alone.
 void DumpForwardList(const ForwardList& list) {
+  // "{", up to 20 characters of value, " 0x", up to 16 hex digits, "}\n".
   char line[64];
   for (auto it = list.begin(); it != list.end(); ++it) {
     const auto next = std::next(it);
     char* end = line;
     *end++ = '{';
-    end = std::to_chars(end, line + sizeof line, *it).ptr;
+    end = std::to_chars(end, end + 20, *it).ptr;
     *end++ = ' ';
     if (next == list.end()) {
       for (const char c : {'<', 'n', 'i', 'l', '>'}) {
@@ -296,13 +300,11 @@ void DumpForwardList(const ForwardList& list) {
     } else {
       *end++ = '0';
       *end++ = 'x';
-      end =
-          std::to_chars(end, line + sizeof line, reinterpret_cast<std::uintptr_t>(&*next), 16).ptr;
+      end = std::to_chars(end, end + 16, reinterpret_cast<std::uintptr_t>(&*next), 16).ptr;
     }
     *end++ = '}';
     *end++ = '\n';
-    std::fwrite(line, 1, static_cast<std::size_t>(end - line), stdout);
-    std::fflush(stdout);
+    linked::WriteLine({line, static_cast<std::size_t>(end - line)});
   }
 }
 
