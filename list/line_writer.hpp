@@ -40,7 +40,7 @@ inline void WriteLine(std::string_view line) noexcept {
       }
       return;
     }
-    // Only a signal in mid-write leaves part of the line behind.
+    // A write that a signal cuts short leaves the rest for another call.
     line.remove_prefix(static_cast<std::size_t>(written));
   }
 #else
