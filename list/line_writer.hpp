@@ -40,7 +40,8 @@ inline void WriteLine(std::string_view line) noexcept {
       }
       return;
     }
-    // A write that a signal cuts short leaves the rest for another call.
+    // A short write (a signal, a full disk, a file size limit) leaves the
+    // rest for another call, which an error then ends.
     line.remove_prefix(static_cast<std::size_t>(written));
   }
 #else
@@ -50,5 +51,7 @@ inline void WriteLine(std::string_view line) noexcept {
 }
 
 }  // namespace linked
+
+#undef LINKED_HAS_POSIX_WRITE
 
 #endif  // LINKED_LIST_LINE_WRITER_HPP_

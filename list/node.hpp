@@ -148,7 +148,7 @@ struct Node {
   // (list/text_form.hpp). Each line goes out through WriteLine, in a write
   // call of its own; failed writes are ignored. Walks the whole chain.
   void GoToEndWithOutput() const requires Printable<T> {
-    detail::NodeLineWriter<T> writer{};
+    detail::NodeLineWriter<std::remove_cv_t<T>> writer{};
     for (const Node* currPos = this; currPos != nullptr; currPos = currPos->next) {
       writer.Write(currPos->val, currPos->next);
     }

@@ -29,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "list/line_writer.hpp"
@@ -75,9 +76,10 @@ concept Streamable = requires(std::ostream& out, const T& value) {
 
 // What GoToEndWithOutput needs of an element type: a text form, built in
 // (numbers, bool, char, strings) or written by its operator<<. Every other
-// operation works without one.
+// operation works without one. A const element prints as its plain type.
 template <class T>
-concept Printable = detail::ShortText<T> || detail::CharString<T> || detail::Streamable<T>;
+concept Printable = detail::ShortText<std::remove_cv_t<T>> ||
+    detail::CharString<std::remove_cv_t<T>> || detail::Streamable<T>;
 
 namespace detail {
 
@@ -155,6 +157,20 @@ inline char* FormatLink(char* out, const void* next) noexcept {
       .ptr;
 }
 
+// What follows the value on a node line: " ", the link, "}" and the line
+// feed.
+inline constexpr std::size_t kMaxLineEndLength = 1 + kMaxLinkLength + 2;
+
+// Writes the end of a node line at `out`, which has room for
+// kMaxLineEndLength characters; returns the end of what it wrote.
+inline char* FormatLineEnd(char* out, const void* next) noexcept {
+  *out++ = ' ';
+  out = FormatLink(out, next);
+  *out++ = '}';
+  *out++ = '\n';
+  return out;
+}
+
 // Composes a node line around a value's text of any length and writes it.
 // Keeps its buffer from one line to the next.
 class TextLine {
@@ -162,10 +178,8 @@ class TextLine {
   void Write(std::string_view valueText, const void* next) {
     line_.assign(1, '{');
     line_ += valueText;
-    line_ += ' ';
-    char link[kMaxLinkLength];
-    line_.append(link, FormatLink(link, next));
-    line_ += "}\n";
+    char end[kMaxLineEndLength];
+    line_.append(end, FormatLineEnd(end, next));
     WriteLine(line_);
   }
 
@@ -216,16 +230,12 @@ class NodeLineWriter<T> {
   void Write(T val, const void* next) noexcept {
     char* end = line_;
     *end++ = '{';
-    end = FormatValue(end, val);
-    *end++ = ' ';
-    end = FormatLink(end, next);
-    *end++ = '}';
-    *end++ = '\n';
+    end = FormatLineEnd(FormatValue(end, val), next);
     WriteLine({line_, static_cast<std::size_t>(end - line_)});
   }
 
  private:
-  static constexpr std::size_t kMaxLineLength = 1 + MaxValueLength<T>() + 1 + kMaxLinkLength + 2;
+  static constexpr std::size_t kMaxLineLength = 1 + MaxValueLength<T>() + kMaxLineEndLength;
   char line_[kMaxLineLength];
 };
 

@@ -177,6 +177,13 @@ TEST(TextFormTest, EveryTypeFamilyPrintsAsStdFormatDoes) {
     ExpectDump<std::string_view>({{"a view", "a view"}});
   }
   {
+    SCOPED_TRACE("a const element prints as its plain type");
+    ExpectDump<const double>({{0.1 + 0.2, "0.30000000000000004"}});
+    ExpectDump<const bool>({{false, "false"}});
+    ExpectDump<const std::int8_t>({{-1, "-1"}});
+    ExpectDump<const char>({{'A', "A"}});
+  }
+  {
     SCOPED_TRACE("anything else through its operator<<");
     ExpectDump<Point>({{{1, 2}, "(1,2)"}, {{3, -4}, "(3,-4)"}});
     ExpectDump<const char*>({{"text", "text"}});
@@ -244,7 +251,7 @@ static_assert(Dumps<std::int64_t> && Dumps<std::string> && Dumps<Point> &&
               Dumps<linked::detail::Int128>);
 // C++20 gives the wide character types no operator<< to a narrow stream.
 static_assert(!Dumps<Unprintable> && !Dumps<wchar_t> && !Dumps<char8_t> && !Dumps<char16_t> &&
-              !Dumps<char32_t>);
+              !Dumps<char32_t> && !Dumps<const wchar_t>);
 
 TEST(ElementTypeTest, AnUnprintableTypeUsesEveryOtherOperation) {
   linked::Node<Unprintable> head{{1}};
