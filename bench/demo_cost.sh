@@ -17,10 +17,17 @@ if [ "${1:-}" = --fail-above ]; then
   shift 2
 fi
 demo=${1:-$here/../build/release/demo/demo}
+for tool in valgrind gcc; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$0 needs $tool (Debian: apt-get install $tool)" >&2
+    exit 1
+  fi
+done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 gcc -O2 -o "$scratch/transcript" "$here/transcript.c"
+gcc -O2 -static -o "$scratch/floor" "$here/floor.c"
 
 # Both must print the same transcript; only the addresses may differ.
 masked() { "$1" | sed 's/0x[0-9a-f]*/0x?/g'; }
@@ -35,14 +42,18 @@ instructions() {
 }
 baseline=$(instructions "$scratch/transcript")
 ours=$(instructions "$demo")
-if ! [[ $baseline =~ ^[0-9]+$ && $ours =~ ^[0-9]+$ ]]; then
+floor=$(instructions "$scratch/floor")
+if ! [[ $baseline =~ ^[0-9]+$ && $ours =~ ^[0-9]+$ && $floor =~ ^[0-9]+$ ]]; then
   echo "callgrind gave no instruction count" >&2
   exit 1
 fi
 echo "instructions of the whole process, demo: $demo"
-printf '%-28s %10s\n' "C baseline (gcc -O2, stdio)" "$baseline" "demo" "$ours"
-awk -v ours="$ours" -v baseline="$baseline" \
-  'BEGIN { printf "%-28s %10.2f\n", "demo / C baseline", ours / baseline }'
+printf '%-40s %10s\n' "C baseline (gcc -O2, stdio)" "$baseline" "demo" "$ours" \
+  "floor (static, 64 writes, nothing else)" "$floor"
+awk -v ours="$ours" -v baseline="$baseline" -v floor="$floor" 'BEGIN {
+  printf "%-40s %10.2f\n", "demo / C baseline", ours / baseline
+  printf "%-40s %10.2f\n", "floor / C baseline", floor / baseline
+}'
 if [ -n "$limit" ] &&
   ! awk -v ours="$ours" -v baseline="$baseline" -v limit="$limit" \
     'BEGIN { exit !(ours <= limit * baseline) }'; then
