@@ -8,16 +8,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
@@ -179,6 +181,52 @@ std::vector<std::string> LinesOf(const std::string& text) {
   return lines;
 }
 
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// `text` with every address ("0x" and lowercase hex digits) shown as "0x?",
+// since addresses differ from run to run.
+std::string MaskedAddresses(std::string_view text) {
+  std::string masked;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.substr(i, 2) == "0x") {
+      masked += "0x?";
+      for (i += 2; i < text.size() && IsHexDigit(text[i]); ++i) {
+      }
+    } else {
+      masked += text[i++];
+    }
+  }
+  return masked;
+}
+
+struct NodeLine {
+  std::int64_t val;
+  std::string link;  // "<nil>" or the address
+};
+
+// Reads "{value link}": a value in plain decimal and a link that is "<nil>"
+// or "0x" and lowercase hex without leading zeros. Anything else is nothing.
+std::optional<NodeLine> ParseNodeLine(std::string_view line) {
+  const std::size_t space = line.find(' ');
+  if (line.size() < 2 || line.front() != '{' || line.back() != '}' ||
+      space == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string_view value = line.substr(1, space - 1);
+  const std::string_view link = line.substr(space + 1, line.size() - space - 2);
+  NodeLine node{0, std::string(link)};
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), node.val);
+  const bool plain_value = error == std::errc() && end == value.data() + value.size() &&
+                           value == std::to_string(node.val);
+  const bool plain_link =
+      link == "<nil>" || (link.size() > 2 && link.substr(0, 2) == "0x" && link[2] != '0' &&
+                          link.find_first_not_of("0123456789abcdef", 2) == std::string_view::npos);
+  if (!plain_value || !plain_link) {
+    return std::nullopt;
+  }
+  return node;
+}
+
 // The chain after each change the script makes, from the head.
 const std::vector<std::vector<std::int64_t>> kChains = {
     {12, 4},
@@ -210,20 +258,19 @@ TEST(TranscriptTest, PrintsEveryChainAndThePositionOfEleven) {
 
   // Each line shows its value and the address of the node behind it. The
   // values are distinct, so a value names its node across dumps.
-  const std::regex node_line(R"(\{(-?[1-9][0-9]*|0) (0x[1-9a-f][0-9a-f]*|<nil>)\})");
   std::map<std::int64_t, std::string> address_of;
   std::size_t at = 0;
   for (const std::vector<std::int64_t>& chain : kChains) {
     for (std::size_t i = 0; i < chain.size(); ++i, ++at) {
       SCOPED_TRACE(testing::Message() << "line " << at + 1 << ": " << lines[at]);
-      std::smatch match;
-      ASSERT_TRUE(std::regex_match(lines[at], match, node_line));
-      EXPECT_EQ(std::stoll(match[1]), chain[i]);
+      const std::optional<NodeLine> node = ParseNodeLine(lines[at]);
+      ASSERT_TRUE(node.has_value()) << "not a node line";
+      EXPECT_EQ(node->val, chain[i]);
       if (i + 1 == chain.size()) {
-        EXPECT_EQ(match[2], "<nil>");
+        EXPECT_EQ(node->link, "<nil>");
       } else {
-        const auto [known, added] = address_of.try_emplace(chain[i + 1], match[2]);
-        EXPECT_EQ(known->second, match[2]) << "the node holding " << chain[i + 1] << " moved";
+        const auto [known, added] = address_of.try_emplace(chain[i + 1], node->link);
+        EXPECT_EQ(known->second, node->link) << "the node holding " << chain[i + 1] << " moved";
       }
     }
     EXPECT_EQ(lines[at++], "");
@@ -239,15 +286,10 @@ TEST(TranscriptTest, PrintsEveryChainAndThePositionOfEleven) {
 }
 
 TEST(TranscriptTest, ArgumentsChangeNothing) {
-  // Addresses differ from run to run; everything else must not.
-  const std::regex address("0x[0-9a-f]+");
-  const auto masked = [&address](const Result& result) {
-    return std::regex_replace(result.out, address, "0x?");
-  };
   const Result plain = RunDemo();
   const Result with_args = RunDemo(Stdout::kPipe, {"--help", "extra", "", "-v"});
   ExpectCleanExit(with_args);
-  EXPECT_EQ(masked(with_args), masked(plain));
+  EXPECT_EQ(MaskedAddresses(with_args.out), MaskedAddresses(plain.out));
   EXPECT_EQ(LinesOf(with_args.out).size(), 64U);
 }
 
@@ -341,13 +383,12 @@ TEST(WriteCallTest, EveryLineOfAProgramIsOneCallInOrder) {
        {"before the dump\n", "{" + std::string(10'000, 'x') + " 0x?}\n", "{short <nil>}\n",
         "after the dump\n"}},
   };
-  const std::regex address("0x[0-9a-f]+");
   for (const Case& c : cases) {
     for (const Stdout kind : {Stdout::kPipe, Stdout::kFile, Stdout::kTerminal}) {
       SCOPED_TRACE(testing::Message() << c.program << ", stdout is " << NameOf(kind));
       std::vector<std::string> written = WriteCalls({c.program}, kind);
       for (std::string& text : written) {
-        text = std::regex_replace(text, address, "0x?");
+        text = MaskedAddresses(text);
       }
       EXPECT_EQ(written, c.writes);
     }
