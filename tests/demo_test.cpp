@@ -438,6 +438,16 @@ TEST(WriteCallTest, EveryLineOfAProgramIsOneCallInOrder) {
   }
 }
 
+// Whether this is an AddressSanitizer build, which cannot follow a
+// cancelled thread.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // The lines that long_dump prints, with addresses shown as 0x?.
 std::string LongDumpText() {
   std::string text;
@@ -491,6 +501,10 @@ TEST(SlowReaderTest, EveryLineArrivesWholeAndInOrder) {
 // noexcept and taking the process down with std::terminate. Strings and
 // numbers take different line writers.
 TEST(CancelTest, DumpThreadUnwindsAndJoins) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's runtime fails its own check while a cancelled thread "
+                    "unwinds (google/sanitizers#1399); the other builds run this test";
+  }
   std::string numbers;
   for (std::size_t position = 0; position < kNumberDumpNodes; ++position) {
     numbers += '{' + std::to_string(position) +
