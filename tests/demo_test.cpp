@@ -438,15 +438,23 @@ TEST(WriteCallTest, EveryLineOfAProgramIsOneCallInOrder) {
   }
 }
 
-// Whether this is an AddressSanitizer build, which cannot follow a
-// cancelled thread.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+// Why a thread cancelled in C++ code crashes in this build whatever the
+// code does; empty where it unwinds.
+std::string_view CancellationCrashes() {
+  [[maybe_unused]] constexpr std::string_view kAddressSanitizer =
+      "AddressSanitizer's runtime fails its own check while a cancelled thread unwinds "
+      "(google/sanitizers#1399)";
+#if defined(_LIBCPP_VERSION)
+  return "libc++'s unwinder crashes while a cancelled thread unwinds through C++ frames "
+         "(llvm/llvm-project#90041)";
+#elif defined(__SANITIZE_ADDRESS__)
+  return kAddressSanitizer;
 #elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+  return __has_feature(address_sanitizer) ? kAddressSanitizer : "";
 #else
-constexpr bool kAddressSanitizer = false;
+  return "";
 #endif
+}
 
 // The lines that long_dump prints, with addresses shown as 0x?.
 std::string LongDumpText() {
@@ -501,9 +509,8 @@ TEST(SlowReaderTest, EveryLineArrivesWholeAndInOrder) {
 // noexcept and taking the process down with std::terminate. Strings and
 // numbers take different line writers.
 TEST(CancelTest, DumpThreadUnwindsAndJoins) {
-  if (kAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer's runtime fails its own check while a cancelled thread "
-                    "unwinds (google/sanitizers#1399); the other builds run this test";
+  if (const std::string_view reason = CancellationCrashes(); !reason.empty()) {
+    GTEST_SKIP() << reason << "; the other builds run this test";
   }
   std::string numbers;
   for (std::size_t position = 0; position < kNumberDumpNodes; ++position) {
