@@ -336,6 +336,18 @@ TEST(TranscriptTest, ArgumentsChangeNothing) {
   EXPECT_EQ(LinesOf(with_args.out).size(), 64U);
 }
 
+// Whether this build forces the stdio line writer, which promises order but
+// neither one write per long line nor lines whole on a stdout that refuses
+// a write.
+#if defined(LINKED_NO_POSIX_WRITE) && LINKED_NO_POSIX_WRITE
+constexpr bool kStdioLineWriter = true;
+#else
+constexpr bool kStdioLineWriter = false;
+#endif
+constexpr const char* kStdioLineWriterSkips =
+    "LINKED_NO_POSIX_WRITE sends lines through stdio, which may split a long line and loses "
+    "what a non-blocking or interrupted stdout refuses";
+
 // Undoes strace's escapes in the text of a write call; ours print nothing
 // that it shows in octal.
 std::string Unescaped(const std::string& shown) {
@@ -415,6 +427,9 @@ TEST(TranscriptTest, WritesEachLineInOneCall) {
 // A node line of any length is one write call of its own, and stdio text
 // printed around a dump keeps its place in writes of its own.
 TEST(WriteCallTest, EveryLineOfAProgramIsOneCallInOrder) {
+  if (kStdioLineWriter) {
+    GTEST_SKIP() << kStdioLineWriterSkips;
+  }
   struct Case {
     const char* program;
     std::vector<std::string> writes;  // node addresses shown as 0x?
@@ -484,6 +499,9 @@ void ExpectDumpText(const std::string& out, const std::string& expected, bool pr
 // finds it full: every line arrives whole and in order however the writes
 // end.
 TEST(SlowReaderTest, EveryLineArrivesWholeAndInOrder) {
+  if (kStdioLineWriter) {
+    GTEST_SKIP() << kStdioLineWriterSkips;
+  }
   struct Case {
     std::vector<std::string> args;
     const char* writes;
