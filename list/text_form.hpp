@@ -227,7 +227,7 @@ class NodeLineWriter<T> {
 template <ShortText T>
 class NodeLineWriter<T> {
  public:
-  void Write(T val, const void* next) noexcept {
+  void Write(T val, const void* next) {
     char* end = line_;
     *end++ = '{';
     end = FormatLineEnd(FormatValue(end, val), next);

@@ -1,6 +1,7 @@
 // Runs the built demo as a separate process and checks its whole transcript,
 // how it reaches standard output, and that failed writes leave it unharmed.
-// Runs the example and long_line too, to see how their lines are written.
+// Runs the example, long_line and long_dump too, to see how their lines are
+// written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -8,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <cstdint>
@@ -20,19 +22,35 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "long_dump.hpp"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
 
 namespace {
 
 // Where the child's standard output goes.
-enum class Stdout { kPipe, kFile, kTerminal, kClosed, kDevFull, kBrokenPipe };
+enum class Stdout {
+  kPipe,
+  kSlowPipe,    // read in small pieces with pauses, so that it is nearly always full
+  kUnreadPipe,  // read only once the child has ended
+  kFile,
+  kTerminal,
+  kClosed,
+  kDevFull,
+  kBrokenPipe
+};
 
 const char* NameOf(Stdout kind) {
   switch (kind) {
     case Stdout::kPipe:
       return "a pipe";
+    case Stdout::kSlowPipe:
+      return "a small pipe read slowly";
+    case Stdout::kUnreadPipe:
+      return "a pipe read after the exit";
     case Stdout::kFile:
       return "a file";
     case Stdout::kTerminal:
@@ -62,6 +80,18 @@ std::string ReadAll(int fd) {
   return text;
 }
 
+// Reads to the end in small pieces with pauses between them, so that a
+// writer much faster than this finds the pipe full at nearly every write.
+std::string ReadSlowly(int fd) {
+  std::string text;
+  char buffer[512];
+  for (ssize_t n = 0; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+    usleep(50);
+  }
+  return text;
+}
+
 std::string ReadFile(std::FILE* file) {
   std::rewind(file);
   return ReadAll(fileno(file));
@@ -87,8 +117,17 @@ Result RunProcess(const std::vector<std::string>& argv, Stdout kind) {
   posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
   switch (kind) {
     case Stdout::kPipe:
+    case Stdout::kSlowPipe:
+    case Stdout::kUnreadPipe:
     case Stdout::kBrokenPipe:
       EXPECT_EQ(pipe(pipe_fds), 0);
+#ifdef F_SETPIPE_SZ
+      // One page, the least Linux allows: a long line never fits at once.
+      // Elsewhere the slow reader keeps the default size full all the same.
+      if (kind == Stdout::kSlowPipe) {
+        EXPECT_EQ(fcntl(pipe_fds[0], F_SETPIPE_SZ, 4096), 4096);
+      }
+#endif
       child_stdout = pipe_fds[1];
       parent_reads = pipe_fds[0];
       posix_spawn_file_actions_adddup2(&actions, child_stdout, STDOUT_FILENO);
@@ -141,13 +180,17 @@ Result RunProcess(const std::vector<std::string>& argv, Stdout kind) {
   if (child_stdout >= 0) {
     close(child_stdout);
   }
+  const bool waited = kind == Stdout::kUnreadPipe && spawned == 0;
+  if (waited) {
+    waitpid(pid, &result.wait_status, 0);
+  }
   if (parent_reads >= 0) {
     // Reading to the end also keeps the child from blocking on a full pipe
     // or terminal; what a terminal shows is not checked.
-    result.out = ReadAll(parent_reads);
+    result.out = kind == Stdout::kSlowPipe ? ReadSlowly(parent_reads) : ReadAll(parent_reads);
     close(parent_reads);
   }
-  if (spawned == 0) {
+  if (spawned == 0 && !waited) {
     waitpid(pid, &result.wait_status, 0);
   }
   if (kind == Stdout::kFile) {
@@ -293,6 +336,18 @@ TEST(TranscriptTest, ArgumentsChangeNothing) {
   EXPECT_EQ(LinesOf(with_args.out).size(), 64U);
 }
 
+// Whether this build forces the stdio line writer, which promises order but
+// neither one write per long line nor lines whole on a stdout that refuses
+// a write.
+#if defined(LINKED_NO_POSIX_WRITE) && LINKED_NO_POSIX_WRITE
+constexpr bool kStdioLineWriter = true;
+#else
+constexpr bool kStdioLineWriter = false;
+#endif
+constexpr const char* kStdioLineWriterSkips =
+    "LINKED_NO_POSIX_WRITE sends lines through stdio, which may split a long line and loses "
+    "what a non-blocking or interrupted stdout refuses";
+
 // Undoes strace's escapes in the text of a write call; ours print nothing
 // that it shows in octal.
 std::string Unescaped(const std::string& shown) {
@@ -372,6 +427,9 @@ TEST(TranscriptTest, WritesEachLineInOneCall) {
 // A node line of any length is one write call of its own, and stdio text
 // printed around a dump keeps its place in writes of its own.
 TEST(WriteCallTest, EveryLineOfAProgramIsOneCallInOrder) {
+  if (kStdioLineWriter) {
+    GTEST_SKIP() << kStdioLineWriterSkips;
+  }
   struct Case {
     const char* program;
     std::vector<std::string> writes;  // node addresses shown as 0x?
@@ -392,6 +450,99 @@ TEST(WriteCallTest, EveryLineOfAProgramIsOneCallInOrder) {
       }
       EXPECT_EQ(written, c.writes);
     }
+  }
+}
+
+// Why a thread cancelled in C++ code crashes in this build whatever the
+// code does; empty where it unwinds.
+std::string_view CancellationCrashes() {
+  [[maybe_unused]] constexpr std::string_view kAddressSanitizer =
+      "AddressSanitizer's runtime fails its own check while a cancelled thread unwinds "
+      "(google/sanitizers#1399)";
+#if defined(_LIBCPP_VERSION)
+  return "libc++'s unwinder crashes while a cancelled thread unwinds through C++ frames "
+         "(llvm/llvm-project#90041)";
+#elif defined(__SANITIZE_ADDRESS__)
+  return kAddressSanitizer;
+#elif defined(__has_feature)
+  return __has_feature(address_sanitizer) ? kAddressSanitizer : "";
+#else
+  return "";
+#endif
+}
+
+// The lines that long_dump prints, with addresses shown as 0x?.
+std::string LongDumpText() {
+  std::string text;
+  for (std::size_t position = 0; position < kLongDumpNodes; ++position) {
+    text += '{' + LongDumpValue(position) +
+            (position + 1 < kLongDumpNodes ? std::string(" 0x?}\n") : std::string(" <nil>}\n"));
+  }
+  return text;
+}
+
+// Expects `out`, its addresses masked, to be `expected` or, when `prefix`,
+// a start of it. Says how much arrived and where it went wrong rather than
+// printing half a megabyte.
+void ExpectDumpText(const std::string& out, const std::string& expected, bool prefix = false) {
+  const std::string masked = MaskedAddresses(out);
+  const auto differs =
+      std::mismatch(masked.begin(), masked.end(), expected.begin(), expected.end()).first;
+  const bool matches = differs == masked.end() && (prefix || masked.size() == expected.size());
+  EXPECT_TRUE(matches) << out.size() << " bytes arrived. With addresses masked, " << masked.size()
+                       << " arrived of " << expected.size() << " expected, and they part at byte "
+                       << differs - masked.begin() << ", line "
+                       << std::count(masked.begin(), differs, '\n') + 1;
+}
+
+// A long dump into a small pipe, drained slowly, so that nearly every write
+// finds it full: every line arrives whole and in order however the writes
+// end.
+TEST(SlowReaderTest, EveryLineArrivesWholeAndInOrder) {
+  if (kStdioLineWriter) {
+    GTEST_SKIP() << kStdioLineWriterSkips;
+  }
+  struct Case {
+    std::vector<std::string> args;
+    const char* writes;
+  };
+  const Case cases[] = {
+      {{"nonblocking"}, "stdout is non-blocking: writes end early or fail with EAGAIN"},
+      {{"alarm"}, "SIGALRM every 200 us without SA_RESTART: writes end early or fail with EINTR"},
+      {{"nonblocking", "alarm"}, "both: the waits for room fail with EINTR too"},
+  };
+  const std::string expected = LongDumpText();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writes);
+    std::vector<std::string> argv{LONG_DUMP_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Result result = RunProcess(argv, Stdout::kSlowPipe);
+    ExpectCleanExit(result);
+    ExpectDumpText(result.out, expected);
+  }
+}
+
+// write, poll and fflush are cancellation points: a dump thread cancelled
+// while blocked on a full pipe unwinds and joins, rather than meeting a
+// noexcept and taking the process down with std::terminate. Strings and
+// numbers take different line writers.
+TEST(CancelTest, DumpThreadUnwindsAndJoins) {
+  if (const std::string_view reason = CancellationCrashes(); !reason.empty()) {
+    GTEST_SKIP() << reason << "; the other builds run this test";
+  }
+  std::string numbers;
+  for (std::size_t position = 0; position < kNumberDumpNodes; ++position) {
+    numbers += '{' + std::to_string(position) +
+               (position + 1 < kNumberDumpNodes ? " 0x?}\n" : " <nil>}\n");
+  }
+  const std::pair<const char*, std::string> cases[] = {{"cancel", LongDumpText()},
+                                                       {"cancel-numbers", numbers}};
+  for (const auto& [mode, dump] : cases) {
+    SCOPED_TRACE(mode);
+    const Result result = RunProcess({LONG_DUMP_PATH, mode}, Stdout::kUnreadPipe);
+    ExpectCleanExit(result);
+    EXPECT_FALSE(result.out.empty()) << "cancelled before the dump began";
+    ExpectDumpText(result.out, dump, /*prefix=*/true);
   }
 }
 

@@ -1,0 +1,124 @@
+// Dumps the long chain of tests/long_dump.hpp to standard output, after
+// arranging what its arguments name, either or both of:
+//   nonblocking  sets O_NONBLOCK on standard output, so a full pipe answers
+//                a write with EAGAIN;
+//   alarm        has SIGALRM, installed without SA_RESTART, interrupt its
+//                writes (and waits) every 200 microseconds.
+// Or, with one argument:
+//   cancel       dumps on a second thread and cancels it, blocked on a pipe
+//                that nobody reads yet; exits 0 only if the thread unwinds
+//                and joins as cancelled;
+//   cancel-numbers  the same with the chain of numbers, whose lines take
+//                another writer.
+// The process tests read what arrives and check it byte for byte.
+#include "long_dump.hpp"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "list/node.hpp"
+
+namespace {
+
+// Dumps the chain of `valueOf(0)` to `valueOf(count - 1)`. Each node goes in
+// behind the head, the last first, so building it walks nothing.
+template <class T, class ValueOf>
+void Dump(std::size_t count, ValueOf valueOf) {
+  linked::Node<T> head{valueOf(0)};
+  const linked::ChainOwner owner(head);
+  for (std::size_t position = count - 1; position > 0; --position) {
+    head.Insert(valueOf(position), 1);
+  }
+  head.GoToEndWithOutput();
+}
+
+void DumpStrings() { Dump<std::string>(kLongDumpNodes, LongDumpValue); }
+
+void DumpNumbers() {
+  Dump<std::int64_t>(kNumberDumpNodes,
+                     [](std::size_t position) { return static_cast<std::int64_t>(position); });
+}
+
+void Ignore(int /*signal*/) {}
+
+// Sends SIGALRM every `interval` microseconds, or stops it at 0. Every 200
+// microseconds nearly every write that waits for the reader is cut short or
+// fails with EINTR.
+void InterruptWritesEvery(suseconds_t interval) {
+  struct sigaction action {};
+  action.sa_handler = Ignore;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: write returns early instead
+  sigaction(SIGALRM, &action, nullptr);
+  const itimerval timer{{0, interval}, {0, interval}};
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+using DumpFunction = void (*)();
+
+// Runs the DumpFunction that `dump` points to.
+void* DumpOnThread(void* dump) {
+  (*static_cast<DumpFunction*>(dump))();
+  return nullptr;
+}
+
+// The pipe takes far less than the dump, so the thread soon blocks in a
+// write and is cancelled there. Were it slower to start, nothing before the
+// dump's first fflush or write is a cancellation point, so it would be
+// cancelled inside the dump all the same.
+int DumpAndCancel(DumpFunction dump) {
+  alarm(10);  // a thread that cannot be cancelled must not hang the test
+  pthread_t thread{};
+  if (pthread_create(&thread, nullptr, DumpOnThread, &dump) != 0) {
+    std::fputs("cannot start a thread\n", stderr);
+    return 1;
+  }
+  usleep(100'000);
+  pthread_cancel(thread);
+  void* result = nullptr;
+  pthread_join(thread, &result);
+  if (result != PTHREAD_CANCELED) {
+    std::fputs("the dump thread was not cancelled\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool interrupt = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    // These leave without exit's flush of stdio: with the stdio line writer
+    // the cut line is still in stdout's buffer, and flushing it would block
+    // on the pipe that nobody reads.
+    if (arg == "cancel") {
+      std::_Exit(DumpAndCancel(DumpStrings));
+    }
+    if (arg == "cancel-numbers") {
+      std::_Exit(DumpAndCancel(DumpNumbers));
+    }
+    if (arg == "nonblocking") {
+      fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+    }
+    interrupt = interrupt || arg == "alarm";
+  }
+  if (interrupt) {
+    InterruptWritesEvery(200);
+  }
+  DumpStrings();
+  if (interrupt) {
+    InterruptWritesEvery(0);
+  }
+}
