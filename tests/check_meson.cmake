@@ -1,0 +1,20 @@
+# Builds SOURCE_DIR (the example, with its meson.build) into BINARY_DIR with
+# MESON and NINJA against the package in PREFIX, which Meson finds through
+# PKG_CONFIG alone, then runs the program as check_example.cmake does. CXX,
+# when given, is the compiler.
+set(ENV{PKG_CONFIG_PATH} ${PREFIX}/share/pkgconfig)
+set(ENV{PKG_CONFIG} ${PKG_CONFIG})
+set(ENV{NINJA} ${NINJA})
+if(CXX)
+  set(ENV{CXX} ${CXX})
+endif()
+file(REMOVE_RECURSE ${BINARY_DIR})
+foreach(step "setup;${BINARY_DIR};${SOURCE_DIR}" "compile;-C;${BINARY_DIR}")
+  execute_process(COMMAND ${MESON} ${step} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    list(JOIN step " " step)
+    message(FATAL_ERROR "meson ${step} failed")
+  endif()
+endforeach()
+set(PROGRAM ${BINARY_DIR}/strings)
+include(${CMAKE_CURRENT_LIST_DIR}/check_example.cmake)
