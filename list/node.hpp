@@ -43,6 +43,9 @@ namespace linked {
 // operation but the dump is constexpr, so a chain can be built, walked and
 // freed (by a ChainOwner) during constant evaluation.
 template <std::equality_comparable T>
+// Add and Insert with an allocator move a new node into its storage, which
+// may throw when T's move may; they leave the chain unchanged if it does.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct Node {
   T val;
   Node* next = nullptr;
