@@ -135,10 +135,11 @@ struct Node {
     currPos.next = new Node{std::move(newVal), nextNode};
   }
 
-  // Add and Insert with the new node taken from a copy of `alloc`, rebound to
-  // Node, instead of from `new`: the same walks, and the same chain if
-  // allocating or constructing the node throws. Free the chain with a
-  // ChainOwner built with an equal allocator (see the rules above).
+  // Appends and links in as Add and Insert above, taking the new node from a
+  // copy of `alloc` rebound to Node instead of from `new`: the same walks,
+  // and the chain and the allocator unchanged if allocating or constructing
+  // the node throws. Free the chain with a ChainOwner built with an equal
+  // allocator (see the rules above).
   template <Allocator Alloc>
   constexpr void Add(T newVal, const Alloc& alloc) {
     GoToEnd().next = detail::NewNode<Node>(alloc, std::move(newVal), nullptr);
@@ -212,6 +213,8 @@ struct Node {
 // allocator.
 template <std::equality_comparable T, class Alloc = void>
 class ChainOwner {
+  static_assert(std::is_void_v<Alloc>, "ChainOwner<T, Alloc> needs an allocator as Alloc");
+
  public:
   [[nodiscard]] constexpr explicit ChainOwner(Node<T>& head) noexcept : head_(&head) {}
   ChainOwner(const ChainOwner&) = delete;
