@@ -1,7 +1,9 @@
 // Each operation of the list beside its std::forward_list counterpart, on
 // chains of the same values built in the same allocation order, so that the
-// two walk the same memory layout. Compare pairs from one run: bench/ratios.py
-// prints their ratios.
+// two walk the same memory layout; and building and freeing chains with nodes
+// from the heap, a bump arena and a monotonic buffer resource, beside a
+// std::forward_list and a std::pmr::forward_list on the same memory. Compare
+// pairs from one run: bench/ratios.py prints their ratios.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -17,6 +19,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <memory_resource>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "list/line_writer.hpp"
@@ -82,8 +87,13 @@ struct Twins {
   ForwardList list;
 };
 
+// The chain lengths every benchmark but Add's runs on.
+constexpr std::int64_t kSizes[] = {1'000, 10'000, 100'000, 1'000'000};
+
 // The twins of one size that every read-only benchmark of that size walks, so
-// that the two sides of a comparison see the very same memory layout.
+// that the two sides of a comparison see the very same memory layout. main
+// builds them all before the first benchmark runs: built on first use, their
+// layout would depend on what the benchmarks run before had left in the heap.
 Twins& SharedTwins(std::int64_t size) {
   static std::map<std::int64_t, std::unique_ptr<Twins>> twins;
   std::unique_ptr<Twins>& slot = twins[size];
@@ -141,6 +151,222 @@ void BM_ForwardList_Build(benchmark::State& state) {
   }
   state.counters["heap_bytes_per_node"] =
       HeapBytesPerNode(size, [size] { return MakeForwardList(size); });
+}
+
+// Memory handed out front to back and never given back piecemeal, the
+// cheapest allocator there is, as a real-time loop or a program without a
+// heap would use. Reset makes all of it free again at once. Its memory is
+// zeroed up front, so that no timed build pays for first touching a page.
+class BumpArena {
+ public:
+  explicit BumpArena(std::size_t bytes)
+      : memory_(std::make_unique<std::byte[]>(bytes)), size_(bytes) {}
+
+  void* Allocate(std::size_t bytes, std::size_t alignment) {
+    const std::size_t start = (used_ + alignment - 1) / alignment * alignment;
+    if (start + bytes > size_) {
+      throw std::bad_alloc();
+    }
+    used_ = start + bytes;
+    return memory_.get() + start;
+  }
+  void Reset() { used_ = 0; }
+  std::size_t used() const { return used_; }
+
+ private:
+  std::unique_ptr<std::byte[]> memory_;
+  std::size_t size_;
+  std::size_t used_ = 0;
+};
+
+// A handle to a BumpArena that meets the Allocator requirements.
+template <class T>
+class ArenaAllocator {
+ public:
+  using value_type = T;
+
+  explicit ArenaAllocator(BumpArena& arena) noexcept : arena_(&arena) {}
+  template <class U>
+  // Implicit, as rebinding needs.
+  ArenaAllocator(const ArenaAllocator<U>& other) noexcept : arena_(other.arena_) {}
+
+  T* allocate(std::size_t n) {
+    return static_cast<T*>(arena_->Allocate(n * sizeof(T), alignof(T)));
+  }
+  void deallocate(T* /*storage*/, std::size_t /*n*/) noexcept {}
+
+  friend bool operator==(const ArenaAllocator&, const ArenaAllocator&) = default;
+
+ private:
+  template <class U>
+  friend class ArenaAllocator;
+  BumpArena* arena_;
+};
+
+// Room for `size` nodes of either side, with space to spare.
+std::size_t RoomFor(std::int64_t size) {
+  return static_cast<std::size_t>(size) * 2 * sizeof(IntNode) + 64;
+}
+
+// Where the nodes of a build come from, for both sides: Append adds a node
+// behind the list's last node, OwnerOf frees a chain, NewList makes an empty
+// std::forward_list, Renew makes the memory of the last build free again and
+// BytesInUse says how much is taken.
+//
+// The default heap: the plain Add and ChainOwner, a std::forward_list with
+// std::allocator.
+class FromHeap {
+ public:
+  explicit FromHeap(std::int64_t /*size*/) {}
+  static void Append(IntNode& last, std::int64_t value) { last.Add(value); }
+  static linked::ChainOwner<std::int64_t> OwnerOf(IntNode& head) {
+    return linked::ChainOwner(head);
+  }
+  static ForwardList NewList() { return {}; }
+  static void Renew() {}
+  static std::size_t BytesInUse() { return HeapBytesInUse(); }
+};
+
+// A BumpArena, for the list and a std::forward_list alike.
+class FromArena {
+ public:
+  explicit FromArena(std::int64_t size) : arena_(RoomFor(size)) {}
+  void Append(IntNode& last, std::int64_t value) const { last.Add(value, alloc_); }
+  auto OwnerOf(IntNode& head) const { return linked::ChainOwner(head, alloc_); }
+  auto NewList() const {
+    return std::forward_list<std::int64_t, ArenaAllocator<std::int64_t>>(alloc_);
+  }
+  void Renew() { arena_.Reset(); }
+  std::size_t BytesInUse() const { return arena_.used(); }
+
+ private:
+  BumpArena arena_;
+  ArenaAllocator<std::int64_t> alloc_{arena_};
+};
+
+// A std::pmr::monotonic_buffer_resource on a buffer that holds every node, for
+// the list and a std::pmr::forward_list alike. Without an upstream it would
+// rather throw than take a node from the heap.
+class FromMonotonicBuffer {
+ public:
+  explicit FromMonotonicBuffer(std::int64_t size)
+      : bytes_(RoomFor(size)), buffer_(std::make_unique<std::byte[]>(bytes_)) {
+    Renew();
+  }
+  void Append(IntNode& last, std::int64_t value) { last.Add(value, Alloc()); }
+  auto OwnerOf(IntNode& head) { return linked::ChainOwner(head, Alloc()); }
+  auto NewList() { return std::pmr::forward_list<std::int64_t>(Alloc()); }
+  void Renew() { resource_.emplace(buffer_.get(), bytes_, std::pmr::null_memory_resource()); }
+  // What the resource hands out next marks how much of the buffer is taken.
+  std::size_t BytesInUse() {
+    return static_cast<std::size_t>(static_cast<std::byte*>(resource_->allocate(1, 1)) -
+                                    buffer_.get());
+  }
+
+ private:
+  std::pmr::polymorphic_allocator<> Alloc() { return &*resource_; }
+
+  std::size_t bytes_;
+  std::unique_ptr<std::byte[]> buffer_;
+  std::optional<std::pmr::monotonic_buffer_resource> resource_;
+};
+
+// A chain of `size` nodes, its head here and the rest from `source`, built
+// at the tail so that it takes linear time, and freed by its owner.
+template <class Source>
+class SourcedChain {
+ public:
+  SourcedChain(Source& source, std::int64_t size) : owner_(source.OwnerOf(head_)) {
+    IntNode* last = &head_;
+    for (std::int64_t i = 1; i < size; ++i) {
+      source.Append(*last, i);
+      last = last->next;
+    }
+  }
+
+ private:
+  IntNode head_{0};
+  decltype(std::declval<Source&>().OwnerOf(std::declval<IntNode&>())) owner_;
+};
+
+// Times building what `build(source, size)` returns, or with `timeFree` the
+// end of its life, which frees it; the other half runs untimed. Each
+// iteration starts on memory renewed by the source. One more build, untimed,
+// reports the bytes each of its `nodes` nodes takes.
+template <class Source, class Build>
+void BuildOrFree(benchmark::State& state, bool timeFree, std::int64_t nodes, Build build) {
+  const std::int64_t size = state.range(0);
+  Source source(size);
+  for (auto _ : state) {
+    if (timeFree) {
+      state.PauseTiming();
+    }
+    {
+      const auto built = build(source, size);
+      benchmark::DoNotOptimize(&built);
+      if (timeFree) {
+        state.ResumeTiming();
+      } else {
+        state.PauseTiming();
+      }
+    }
+    if (timeFree) {
+      state.PauseTiming();
+    }
+    source.Renew();
+    state.ResumeTiming();
+  }
+  const std::size_t before = source.BytesInUse();
+  const auto built = build(source, size);
+  state.counters["bytes_per_node"] =
+      static_cast<double>(source.BytesInUse() - before) / static_cast<double>(nodes);
+}
+
+// The list allocates one node fewer: its head is the caller's.
+template <class Source>
+void ListBuildOrFree(benchmark::State& state, bool timeFree) {
+  BuildOrFree<Source>(state, timeFree, state.range(0) - 1, [](Source& source, std::int64_t size) {
+    return SourcedChain<Source>(source, size);
+  });
+}
+
+template <class Source>
+void ForwardListBuildOrFree(benchmark::State& state, bool timeFree) {
+  BuildOrFree<Source>(state, timeFree, state.range(0), [](Source& source, std::int64_t size) {
+    auto list = source.NewList();
+    auto tail = list.before_begin();
+    for (std::int64_t i = 0; i < size; ++i) {
+      tail = list.insert_after(tail, i);
+    }
+    return list;
+  });
+}
+
+void BM_List_BuildHeap(benchmark::State& state) { ListBuildOrFree<FromHeap>(state, false); }
+void BM_ForwardList_BuildHeap(benchmark::State& state) {
+  ForwardListBuildOrFree<FromHeap>(state, false);
+}
+void BM_List_FreeHeap(benchmark::State& state) { ListBuildOrFree<FromHeap>(state, true); }
+void BM_ForwardList_FreeHeap(benchmark::State& state) {
+  ForwardListBuildOrFree<FromHeap>(state, true);
+}
+void BM_List_BuildArena(benchmark::State& state) { ListBuildOrFree<FromArena>(state, false); }
+void BM_ForwardList_BuildArena(benchmark::State& state) {
+  ForwardListBuildOrFree<FromArena>(state, false);
+}
+void BM_List_FreeArena(benchmark::State& state) { ListBuildOrFree<FromArena>(state, true); }
+void BM_ForwardList_FreeArena(benchmark::State& state) {
+  ForwardListBuildOrFree<FromArena>(state, true);
+}
+void BM_List_BuildPmr(benchmark::State& state) {
+  ListBuildOrFree<FromMonotonicBuffer>(state, false);
+}
+void BM_ForwardList_BuildPmr(benchmark::State& state) {
+  ForwardListBuildOrFree<FromMonotonicBuffer>(state, false);
+}
+void BM_List_FreePmr(benchmark::State& state) { ListBuildOrFree<FromMonotonicBuffer>(state, true); }
+void BM_ForwardList_FreePmr(benchmark::State& state) {
+  ForwardListBuildOrFree<FromMonotonicBuffer>(state, true);
 }
 
 void BM_List_GoToEnd(benchmark::State& state) {
@@ -335,7 +561,23 @@ double Fastest(const std::vector<double>& runs) {
 
 // Every chain length from a thousand to a million nodes.
 void AcrossSizes(benchmark::internal::Benchmark* benchmark) {
-  benchmark->RangeMultiplier(10)->Range(1'000, 1'000'000)->ComputeStatistics("min", Fastest);
+  for (const std::int64_t size : kSizes) {
+    benchmark->Arg(size);
+  }
+  benchmark->ComputeStatistics("min", Fastest);
+}
+
+// Chains long enough that building them is mostly the allocator's work.
+void LongChains(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(100'000)->Arg(1'000'000)->ComputeStatistics("min", Fastest);
+}
+
+// The same for freeing, with a fixed count of iterations: freeing from an
+// arena takes next to no time, so the untimed build before each one would
+// otherwise repeat for minutes.
+void LongChainsFreed(benchmark::internal::Benchmark* benchmark) {
+  LongChains(benchmark);
+  benchmark->Iterations(40);
 }
 
 // Add is quadratic by design: up to ten thousand nodes.
@@ -361,5 +603,28 @@ BENCHMARK(BM_List_Add)->Apply(UpToTenThousand);
 BENCHMARK(BM_ForwardList_Add)->Apply(UpToTenThousand);
 BENCHMARK(BM_List_Dump)->Apply(AcrossSizes);
 BENCHMARK(BM_ForwardList_Dump)->Apply(AcrossSizes);
+BENCHMARK(BM_List_BuildHeap)->Apply(LongChains);
+BENCHMARK(BM_ForwardList_BuildHeap)->Apply(LongChains);
+BENCHMARK(BM_List_FreeHeap)->Apply(LongChainsFreed);
+BENCHMARK(BM_ForwardList_FreeHeap)->Apply(LongChainsFreed);
+BENCHMARK(BM_List_BuildArena)->Apply(LongChains);
+BENCHMARK(BM_ForwardList_BuildArena)->Apply(LongChains);
+BENCHMARK(BM_List_FreeArena)->Apply(LongChainsFreed);
+BENCHMARK(BM_ForwardList_FreeArena)->Apply(LongChainsFreed);
+BENCHMARK(BM_List_BuildPmr)->Apply(LongChains);
+BENCHMARK(BM_ForwardList_BuildPmr)->Apply(LongChains);
+BENCHMARK(BM_List_FreePmr)->Apply(LongChainsFreed);
+BENCHMARK(BM_ForwardList_FreePmr)->Apply(LongChainsFreed);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  for (const std::int64_t size : kSizes) {
+    SharedTwins(size);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -8,6 +8,11 @@
 //   further node, one heap allocation each, and nothing in Node ever frees or
 //   unlinks one. Declare a ChainOwner beside the head to free them all when
 //   the head goes out of scope.
+// - Add and Insert given an allocator take the node from it instead, and only
+//   a ChainOwner built with an equal allocator gives it back. An owner frees
+//   every node behind its head one way, so a chain holds either plain nodes
+//   only or nodes from equal allocators only: a node of the other kind in it
+//   is freed the wrong way, which is undefined behaviour.
 // - `next` is a plain link that owns nothing, so copying a Node copies `val`
 //   and the link only: the copy shares the head's successors. The read-only
 //   operations (Index, GoToEndWithOutput) give the same answers on a copy.
@@ -26,6 +31,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "list/node_allocation.hpp"
 #include "list/text_form.hpp"
 
 namespace linked {
@@ -37,6 +43,9 @@ namespace linked {
 // operation but the dump is constexpr, so a chain can be built, walked and
 // freed (by a ChainOwner) during constant evaluation.
 template <std::equality_comparable T>
+// Add and Insert with an allocator move a new node into its storage, which
+// may throw when T's move may; they leave the chain unchanged if it does.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct Node {
   T val;
   Node* next = nullptr;
@@ -126,6 +135,21 @@ struct Node {
     currPos.next = new Node{std::move(newVal), nextNode};
   }
 
+  // Appends and links in as Add and Insert above, taking the new node from a
+  // copy of `alloc` rebound to Node instead of from `new`: the same walks,
+  // and the chain and the allocator unchanged if allocating or constructing
+  // the node throws. Free the chain with a ChainOwner built with an equal
+  // allocator (see the rules above).
+  template <Allocator Alloc>
+  constexpr void Add(T newVal, const Alloc& alloc) {
+    GoToEnd().next = detail::NewNode<Node>(alloc, std::move(newVal), nullptr);
+  }
+  template <Allocator Alloc>
+  constexpr void Insert(T newVal, std::int64_t index, const Alloc& alloc) {
+    Node& currPos = GoToPosition(index);
+    currPos.next = detail::NewNode<Node>(alloc, std::move(newVal), currPos.next);
+  }
+
   // Returns the position of the first node, counted from this one, whose
   // `val` equals `cmpVal`, or -1 when none does. Compares this node first;
   // walks the whole chain when the value is absent.
@@ -184,9 +208,13 @@ struct Node {
 // [[nodiscard]]. Nodes linked behind a copy of the head that the head cannot
 // reach (Add on a copy of a one-node chain, say) are not its to free. Costs
 // nothing per node until it runs; then it walks the chain once, in a loop, so
-// a chain of any length is freed on a small stack.
-template <std::equality_comparable T>
+// a chain of any length is freed on a small stack. This one frees plain
+// nodes with delete; ChainOwner<T, Alloc>, below, frees nodes from an
+// allocator.
+template <std::equality_comparable T, class Alloc = void>
 class ChainOwner {
+  static_assert(std::is_void_v<Alloc>, "ChainOwner<T, Alloc> needs an allocator as Alloc");
+
  public:
   [[nodiscard]] constexpr explicit ChainOwner(Node<T>& head) noexcept : head_(&head) {}
   ChainOwner(const ChainOwner&) = delete;
@@ -208,6 +236,36 @@ class ChainOwner {
 
 template <std::equality_comparable T>
 ChainOwner(Node<T>&) -> ChainOwner<T>;
+
+// Frees, like the plain owner, every node behind a head, through a copy of
+// the allocator that created them, rebound to Node: each node is destroyed
+// and deallocated, never deleted. Build it with an allocator equal to the one
+// given to every Add and Insert on the chain.
+template <std::equality_comparable T, Allocator Alloc>
+class ChainOwner<T, Alloc> {
+ public:
+  [[nodiscard]] constexpr ChainOwner(Node<T>& head, const Alloc& alloc) noexcept
+      : head_(&head), nodeAlloc_(alloc) {}
+  ChainOwner(const ChainOwner&) = delete;
+  ChainOwner& operator=(const ChainOwner&) = delete;
+
+  constexpr ~ChainOwner() {
+    Node<T>* currPos = head_->next;
+    head_->next = nullptr;
+    while (currPos != nullptr) {
+      Node<T>* const done = currPos;
+      currPos = currPos->next;
+      detail::DeleteNode(nodeAlloc_, done);
+    }
+  }
+
+ private:
+  Node<T>* head_;
+  detail::NodeAllocator<Node<T>, Alloc> nodeAlloc_;
+};
+
+template <std::equality_comparable T, Allocator Alloc>
+ChainOwner(Node<T>&, const Alloc&) -> ChainOwner<T, Alloc>;
 
 }  // namespace linked
 
