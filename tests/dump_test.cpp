@@ -62,6 +62,16 @@ struct Grouping : std::numpunct<char> {
   std::string do_grouping() const override { return "\3"; }
 };
 
+// libstdc++ installs a facet through dynamic_cast, which a facet compiled
+// without RTTI cannot take; such a build keeps `base` as it is.
+std::locale WithGrouping(const std::locale& base) {
+#if __cpp_rtti
+  return {base, new Grouping};
+#else
+  return base;
+#endif
+}
+
 std::string LineFor(std::int64_t val, const void* next) {
   const std::string link = next == nullptr ? "<nil>" : AddressOf(next);
   char line[64];
@@ -271,7 +281,7 @@ struct Sticky {
     out << sticky.n << ' ' << 1.23456789;
     out << std::hex << std::showbase << std::uppercase << std::showpos << std::setprecision(2)
         << std::setfill('*') << std::setw(12);
-    out.imbue(std::locale(std::locale::classic(), new Grouping));
+    out.imbue(WithGrouping(std::locale::classic()));
     return out;
   }
 };
@@ -283,7 +293,10 @@ TEST(TextFormTest, EveryValueStartsFromAFreshStream) {
 }
 
 TEST(TextFormTest, TheGlobalLocaleDoesNotGroupDigits) {
-  const std::locale saved = std::locale::global(std::locale(std::locale::classic(), new Grouping));
+#if !__cpp_rtti
+  GTEST_SKIP() << "built without RTTI: libstdc++ cannot install a facet defined here";
+#endif
+  const std::locale saved = std::locale::global(WithGrouping(std::locale::classic()));
   ExpectDump<Point>({{{1000000, -2000}, "(1000000,-2000)"}});
   ExpectDump<std::int64_t>({{1234567, "1234567"}});
   std::locale::global(saved);
@@ -353,7 +366,7 @@ struct ThreeNodes {
 void BendFormat(std::ostream& out) {
   out << std::hex << std::showbase << std::uppercase << std::showpos << std::left
       << std::setprecision(2) << std::setfill('*') << std::setw(40);
-  out.imbue(std::locale(std::locale::classic(), new Grouping));
+  out.imbue(WithGrouping(std::locale::classic()));
 }
 
 TEST(StreamDumpTest, WritesTheStdoutLinesWhateverTheStreamsFormat) {
@@ -381,7 +394,9 @@ TEST(StreamDumpTest, WritesTheStdoutLinesWhateverTheStreamsFormat) {
       EXPECT_EQ(numbersOut.width(), 40);
       EXPECT_EQ(numbersOut.fill(), '*');
       EXPECT_EQ(numbersOut.precision(), 2);
+#if __cpp_rtti
       EXPECT_EQ(std::use_facet<std::numpunct<char>>(numbersOut.getloc()).thousands_sep(), ',');
+#endif
     }
   }
 }
