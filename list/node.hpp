@@ -151,7 +151,8 @@ struct Node {
   // hexadecimal or "<nil>" on the last node, "}". Values print as
   // std::format("{}") prints them, or through their operator<<
   // (list/text_form.hpp). Each line goes out through WriteLine, in a write
-  // call of its own; failed writes are ignored. Walks the whole chain.
+  // call of its own; failed writes are ignored. Walks the whole chain. For a
+  // T that is not Printable, a static_assert says what it lacks.
   void GoToEndWithOutput() const {
     static_assert(!detail::WideText<T>,
                   "linked::Node<T>::GoToEndWithOutput has no text form for wide characters: "
