@@ -167,11 +167,12 @@ struct Node {
 
   // Writes the same lines to `out`, composed as above and each handed whole
   // to out.write, so that the stream's format state (base, width, fill,
-  // locale) changes no line and is left as it was. Stops at the first line
-  // the stream does not take and leaves its failure state to the caller, as
-  // any operator<< does; throws only where out.exceptions() asks for it, or
-  // where a value's operator<< throws. Walks the whole chain. For bulk
-  // output: the stream's buffer gathers many lines into each write call.
+  // locale) changes no line and is left as it was. Writes nothing to a stream
+  // that is not good(), stops at the first line the stream does not take, and
+  // leaves its failure state to the caller, as any operator<< does; throws
+  // only where out.exceptions() asks for it, or where a value's operator<<
+  // throws. Walks the whole chain. For bulk output: the stream's buffer
+  // gathers many lines into each write call.
   void GoToEndWithOutput(std::ostream& out) const {
     static_assert(!detail::WideText<T>,
                   "linked::Node<T>::GoToEndWithOutput has no text form for wide characters: "
@@ -180,7 +181,7 @@ struct Node {
                   "linked::Node<T>::GoToEndWithOutput needs a text form for T: "
                   "give T an operator<<(std::ostream&, const T&)");
     if constexpr (Printable<T>) {
-      detail::WriteLines<T>(this, detail::StreamSink{&out});
+      detail::WriteLinesTo<T>(out, this);
     }
   }
 

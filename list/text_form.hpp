@@ -531,6 +531,15 @@ void WriteLines(const NodeType* first, Sink sink) {
   }
 }
 
+// The same into a stream, from which a stream that is not good takes nothing:
+// no value is even composed for it.
+template <class T, class NodeType>
+void WriteLinesTo(std::ostream& out, const NodeType* first) {
+  if (out.good()) {
+    WriteLines<T>(first, StreamSink{&out});
+  }
+}
+
 }  // namespace detail
 }  // namespace linked
 

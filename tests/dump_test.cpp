@@ -351,6 +351,17 @@ class RecordingBuffer : public std::streambuf {
   bool accepting_;
 };
 
+// Counts the values printed.
+struct Counted {
+  int id;
+  bool operator==(const Counted&) const = default;
+  static inline int printed = 0;
+  friend std::ostream& operator<<(std::ostream& out, const Counted& counted) {
+    ++printed;
+    return out << counted.id;
+  }
+};
+
 // A chain of three values of type T, dumped both ways.
 template <class T>
 struct ThreeNodes {
@@ -442,7 +453,17 @@ TEST(StreamDumpTest, LeavesAFailedStreamsStateToTheCaller) {
     std::ostream out(&buffer);
     numbers.head.GoToEndWithOutput(out);
     EXPECT_TRUE(out.bad());
-    EXPECT_EQ(buffer.pieces.size(), 1U) << "the dump goes on after the stream failed";
+    EXPECT_EQ(buffer.pieces.size(), 1U);
+    // Nothing more is composed for a stream that took nothing.
+    Counted::printed = 0;
+    const ThreeNodes<Counted> counted({1}, {2}, {3});
+    counted.head.GoToEndWithOutput(out);
+    EXPECT_EQ(Counted::printed, 0);
+    RecordingBuffer refusing(false);
+    out.rdbuf(&refusing);  // clears the state too
+    counted.head.GoToEndWithOutput(out);
+    EXPECT_EQ(Counted::printed, 1) << "the dump went on after the stream failed";
+    EXPECT_TRUE(out.bad());
   }
 }
 
