@@ -498,38 +498,37 @@ constexpr std::string_view kValgrindSkip =
 std::vector<Shown<long double>> WideLongDoubles() {
   const long double trueMin = std::numeric_limits<long double>::denorm_min();
   const long double inf = std::numeric_limits<long double>::infinity();
-#if LDBL_MANT_DIG == 64        // x87 extended precision
-  return {{0.0001L, "1e-04"},  // shorter than 0.0001
-          {inf, "inf"},
-          {-inf, "-inf"},
-          {std::numeric_limits<long double>::quiet_NaN(), "nan"},
-          {1.0L + LDBL_EPSILON, "1.0000000000000000001"},
-          {LDBL_MAX, "1.189731495357231765e+4932"},
-          {trueMin, "4e-4951"},
-          {1.0L / 3, "0.33333333333333333334"},
-          {-LDBL_MIN, "-3.3621031431120935063e-4932"},
-          {-0xe.b2ddc59760d03dbp+16380L, "-1.09296888317186086535e+4932"}};
+  // The same in every format; 0.0001 is shorter in scientific notation.
+  std::vector<Shown<long double>> cases = {{0.0001L, "1e-04"},
+                                           {inf, "inf"},
+                                           {-inf, "-inf"},
+                                           {std::numeric_limits<long double>::quiet_NaN(), "nan"}};
+#if LDBL_MANT_DIG == 64  // x87 extended precision
+  cases.insert(cases.end(), {{1.0L + LDBL_EPSILON, "1.0000000000000000001"},
+                             {LDBL_MAX, "1.189731495357231765e+4932"},
+                             {trueMin, "4e-4951"},
+                             {1.0L / 3, "0.33333333333333333334"},
+                             {-LDBL_MIN, "-3.3621031431120935063e-4932"},
+                             {-0xe.b2ddc59760d03dbp+16380L, "-1.09296888317186086535e+4932"}});
 #elif LDBL_MANT_DIG == 113  // IEEE quadruple precision
-  return {
-      {1.0L + LDBL_EPSILON, "1.0000000000000000000000000000000002"},
-      {LDBL_MAX, "1.189731495357231765085759326628007e+4932"},
-      {trueMin, "6e-4966"},
-      {1.0L / 3, "0.3333333333333333333333333333333333"},
-      {-LDBL_MIN, "-3.3621031431120935062626778173217526e-4932"},
-      {-0x1.f9386d52aef5acb90e3e461c17ddp+4673L, "-1.01955501788102097437526907496863175e+1407"}};
+  cases.insert(cases.end(), {{1.0L + LDBL_EPSILON, "1.0000000000000000000000000000000002"},
+                             {LDBL_MAX, "1.189731495357231765085759326628007e+4932"},
+                             {trueMin, "6e-4966"},
+                             {1.0L / 3, "0.3333333333333333333333333333333333"},
+                             {-LDBL_MIN, "-3.3621031431120935062626778173217526e-4932"},
+                             {-0x1.f9386d52aef5acb90e3e461c17ddp+4673L,
+                              "-1.01955501788102097437526907496863175e+1407"}});
 #elif LDBL_MANT_DIG == 53   // as double
-  return {{0.0001L, "1e-04"},
-          {inf, "inf"},
-          {-inf, "-inf"},
-          {std::numeric_limits<long double>::quiet_NaN(), "nan"},
-          {1.0L + LDBL_EPSILON, "1.0000000000000002"},
-          {LDBL_MAX, "1.7976931348623157e+308"},
-          {trueMin, "5e-324"},
-          {1.0L / 3, "0.3333333333333333"},
-          {-LDBL_MIN, "-2.2250738585072014e-308"}};
+  cases.insert(cases.end(), {{1.0L + LDBL_EPSILON, "1.0000000000000002"},
+                             {LDBL_MAX, "1.7976931348623157e+308"},
+                             {trueMin, "5e-324"},
+                             {1.0L / 3, "0.3333333333333333"},
+                             {-LDBL_MIN, "-2.2250738585072014e-308"}});
 #else
+  static_cast<void>(trueMin);
   return {};
 #endif
+  return cases;
 }
 
 // The number of significant digits in a shortest text.
