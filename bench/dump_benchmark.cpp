@@ -123,6 +123,8 @@ BENCHMARK(BM_StdoutDump)->Apply(Configure);
 // Reports as usual, and keeps each run's time for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}  // no colours: made to be read and pasted
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       // With repetitions, the fastest and the median; without, the one run.
