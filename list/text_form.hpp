@@ -262,9 +262,9 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
   int count = 0;
   int exponent = 0;
   for (int precision = 1; precision <= kMaxDigits; ++precision) {
-    // "d.ddde-XXXX": its decimal point is the C locale's, so only the
-    // digits and the exponent are read from it.
-    char text[MaxValueLength<long double>() + 1];
+    // "d.ddde-XXXX": its decimal point is the C locale's, perhaps several
+    // bytes long, so only the digits and the exponent are read from it.
+    char text[MaxValueLength<long double>() + 8];
     static_cast<void>(std::snprintf(text, sizeof text, "%.*Le", precision - 1, val));
     const char* in = text;
     for (count = 0; *in != 'e' && *in != '\0'; ++in) {
