@@ -577,11 +577,14 @@ TEST(LongDoubleTest, PrintsTheShortestTextThatReadsBackAtFullWidth) {
   }
 }
 
-#if defined(__cpp_lib_to_chars) && LDBL_MANT_DIG > DBL_MANT_DIG
 // Where the library formats long double itself, the trial of digit counts
 // that stands in for it elsewhere must agree with it everywhere: on powers of
 // two (whose gap below is half the one above), subnormals and random values.
 TEST(LongDoubleTest, TheRoundTripTrialAgreesWithToChars) {
+#if !defined(__cpp_lib_to_chars) || LDBL_MANT_DIG <= DBL_MANT_DIG
+  GTEST_SKIP() << "nothing to compare the trial with: the library's to_chars does not format a "
+                  "long double wider than double itself";
+#else
   if (!LongDoubleRunsAtFullWidth()) {
     GTEST_SKIP() << kValgrindSkip;
   }
@@ -611,7 +614,7 @@ TEST(LongDoubleTest, TheRoundTripTrialAgreesWithToChars) {
     const std::string_view got(actual, linked::detail::FormatLongDoubleByRoundTrip(actual, val));
     ASSERT_EQ(got, want);
   }
-}
 #endif
+}
 
 }  // namespace
