@@ -23,6 +23,11 @@
 #ifndef LINKED_LIST_NODE_HPP_
 #define LINKED_LIST_NODE_HPP_
 
+// Below C++20 the concepts further on fail with errors that never say why.
+#if (defined(_MSVC_LANG) && _MSVC_LANG < 202002L) || (!defined(_MSVC_LANG) && __cplusplus < 202002L)
+#error "linked needs C++20: compile with -std=c++20 or later (MSVC: /std:c++20)"
+#endif
+
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -170,11 +175,37 @@ struct Node {
   // hexadecimal or "<nil>" on the last node, "}". Values print as
   // std::format("{}") prints them, or through their operator<<
   // (list/text_form.hpp). Each line goes out through WriteLine, in a write
-  // call of its own; failed writes are ignored. Walks the whole chain.
-  void GoToEndWithOutput() const requires Printable<T> {
-    detail::NodeLineWriter<std::remove_cv_t<T>> writer{};
-    for (const Node* currPos = this; currPos != nullptr; currPos = currPos->next) {
-      writer.Write(currPos->val, currPos->next);
+  // call of its own; failed writes are ignored. Walks the whole chain. For a
+  // T that is not Printable, a static_assert says what it lacks.
+  void GoToEndWithOutput() const {
+    static_assert(!detail::WideText<T>,
+                  "linked::Node<T>::GoToEndWithOutput has no text form for wide characters: "
+                  "store them as char or as UTF-8 in a std::string");
+    static_assert(detail::WideText<T> || Printable<T>,
+                  "linked::Node<T>::GoToEndWithOutput needs a text form for T: "
+                  "give T an operator<<(std::ostream&, const T&)");
+    if constexpr (Printable<T>) {
+      detail::WriteLines<T>(this, detail::StdoutSink{});
+    }
+  }
+
+  // Writes the same lines to `out`, composed as above and each handed whole
+  // to out.write, so that the stream's format state (base, width, fill,
+  // locale) changes no line and is left as it was. Writes nothing to a stream
+  // that is not good(), stops at the first line the stream does not take, and
+  // leaves its failure state to the caller, as any operator<< does; throws
+  // only where out.exceptions() asks for it, or where a value's operator<<
+  // throws. Walks the whole chain. For bulk output: the stream's buffer
+  // gathers many lines into each write call.
+  void GoToEndWithOutput(std::ostream& out) const {
+    static_assert(!detail::WideText<T>,
+                  "linked::Node<T>::GoToEndWithOutput has no text form for wide characters: "
+                  "store them as char or as UTF-8 in a std::string");
+    static_assert(detail::WideText<T> || Printable<T>,
+                  "linked::Node<T>::GoToEndWithOutput needs a text form for T: "
+                  "give T an operator<<(std::ostream&, const T&)");
+    if constexpr (Printable<T>) {
+      detail::WriteLinesTo<T>(out, this);
     }
   }
 

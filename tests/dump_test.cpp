@@ -1,17 +1,27 @@
 // The dump's exact text, checked against the addresses of the real nodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
 #include <cinttypes>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <iomanip>
 #include <ios>
 #include <limits>
 #include <locale>
 #include <ostream>
+#include <random>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "list/node.hpp"
 
@@ -30,6 +40,14 @@ std::string DumpOf(const linked::Node<T>& node) {
   return testing::internal::GetCapturedStdout();
 }
 
+template <class T>
+std::string StreamDumpOf(const linked::Node<T>& node) {
+  std::ostringstream out;
+  node.GoToEndWithOutput(out);
+  EXPECT_TRUE(out.good());
+  return out.str();
+}
+
 // A node's link and line, spelled out through printf rather than the code
 // under test.
 std::string AddressOf(const void* node) {
@@ -43,6 +61,16 @@ struct Grouping : std::numpunct<char> {
   char do_thousands_sep() const override { return ','; }
   std::string do_grouping() const override { return "\3"; }
 };
+
+// libstdc++ installs a facet through dynamic_cast, which a facet compiled
+// without RTTI cannot take; such a build keeps `base` as it is.
+std::locale WithGrouping(const std::locale& base) {
+#if __cpp_rtti
+  return {base, new Grouping};
+#else
+  return base;
+#endif
+}
 
 std::string LineFor(std::int64_t val, const void* next) {
   const std::string link = next == nullptr ? "<nil>" : AddressOf(next);
@@ -117,6 +145,7 @@ void ExpectDump(std::initializer_list<Shown<T>> cases) {
     node = node->next;
   }
   EXPECT_EQ(DumpOf(head), expected);
+  EXPECT_EQ(StreamDumpOf(head), expected) << "the dump into a stream";
 }
 
 struct Point {
@@ -125,6 +154,19 @@ struct Point {
   bool operator==(const Point&) const = default;
   friend std::ostream& operator<<(std::ostream& out, const Point& point) {
     return out << '(' << point.x << ',' << point.y << ')';
+  }
+};
+
+// Prints `count` copies of `letter`, through operator<< in pieces.
+struct Repeated {
+  std::size_t count;
+  char letter;
+  bool operator==(const Repeated&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Repeated& repeated) {
+    for (std::size_t done = 0; done < repeated.count; done += 1000) {
+      out << std::string(std::min<std::size_t>(1000, repeated.count - done), repeated.letter);
+    }
+    return out;
   }
 };
 
@@ -141,6 +183,7 @@ TEST(TextFormTest, EveryTypeFamilyPrintsAsStdFormatDoes) {
     ExpectDump<std::uint64_t>(
         {{std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"}});
   }
+#ifdef __SIZEOF_INT128__
   {
     SCOPED_TRACE("128-bit integers");
     using linked::detail::Int128;
@@ -153,6 +196,7 @@ TEST(TextFormTest, EveryTypeFamilyPrintsAsStdFormatDoes) {
     ExpectDump<UInt128>({{~UInt128{0}, "340282366920938463463374607431768211455"},
                          {UInt128{10'000'000'000'000'000'000U}, "10000000000000000000"}});
   }
+#endif
   {
     SCOPED_TRACE("floating point: the shortest text that reads back the same");
     constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -166,8 +210,14 @@ TEST(TextFormTest, EveryTypeFamilyPrintsAsStdFormatDoes) {
                         {-kInf, "-inf"},
                         {std::numeric_limits<double>::quiet_NaN(), "nan"}});
     ExpectDump<float>({{0.1F, "0.1"}, {1234567.0F, "1234567"}, {3.4028235e38F, "3.4028235e+38"}});
-    // Exact in double as well: valgrind computes long double at double precision.
-    ExpectDump<long double>({{1234567.0L, "1234567"}, {-2.5L, "-2.5"}, {0.375L, "0.375"}});
+    // Exact in double as well: valgrind computes long double at double
+    // precision. LongDoubleTest holds the values only long double can.
+    ExpectDump<long double>({{1234567.0L, "1234567"},
+                             {-2.5L, "-2.5"},
+                             {0.375L, "0.375"},
+                             {1e16L, "1e+16"},
+                             {123456789012.5L, "123456789012.5"},
+                             {-0.0L, "-0"}});
   }
   {
     SCOPED_TRACE("bool, char and strings");
@@ -187,6 +237,17 @@ TEST(TextFormTest, EveryTypeFamilyPrintsAsStdFormatDoes) {
     SCOPED_TRACE("anything else through its operator<<");
     ExpectDump<Point>({{{1, 2}, "(1,2)"}, {{3, -4}, "(3,-4)"}});
     ExpectDump<const char*>({{"text", "text"}});
+  }
+  {
+    SCOPED_TRACE("texts longer than any line before them, and shorter again");
+    const std::string longer(5000, 'y');
+    const std::string longest(70000, 'w');
+    ExpectDump<Repeated>({{{3, 'x'}, "xxx"},
+                          {{longer.size(), 'y'}, longer},
+                          {{2, 'z'}, "zz"},
+                          {{longest.size(), 'w'}, longest},
+                          {{0, 'v'}, ""}});
+    ExpectDump<std::string>({{longer, longer}, {"zz", "zz"}, {longest, longest}});
   }
 }
 
@@ -220,7 +281,7 @@ struct Sticky {
     out << sticky.n << ' ' << 1.23456789;
     out << std::hex << std::showbase << std::uppercase << std::showpos << std::setprecision(2)
         << std::setfill('*') << std::setw(12);
-    out.imbue(std::locale(std::locale::classic(), new Grouping));
+    out.imbue(WithGrouping(std::locale::classic()));
     return out;
   }
 };
@@ -232,26 +293,34 @@ TEST(TextFormTest, EveryValueStartsFromAFreshStream) {
 }
 
 TEST(TextFormTest, TheGlobalLocaleDoesNotGroupDigits) {
-  const std::locale saved = std::locale::global(std::locale(std::locale::classic(), new Grouping));
+#if !__cpp_rtti
+  GTEST_SKIP() << "built without RTTI: libstdc++ cannot install a facet defined here";
+#endif
+  const std::locale saved = std::locale::global(WithGrouping(std::locale::classic()));
   ExpectDump<Point>({{{1000000, -2000}, "(1000000,-2000)"}});
   ExpectDump<std::int64_t>({{1234567, "1234567"}});
   std::locale::global(saved);
 }
 
-// A type without operator<< can use every operation but the dump.
+// A type without operator<< can use every operation but the dump, whose
+// misuse tests/misuse_no_text_form.cpp shows.
 struct Unprintable {
   int id;
   bool operator==(const Unprintable&) const = default;
 };
-template <class T>
-concept Dumps = requires(const linked::Node<T>& node) {
-  node.GoToEndWithOutput();
-};
-static_assert(Dumps<std::int64_t> && Dumps<std::string> && Dumps<Point> &&
-              Dumps<linked::detail::Int128>);
-// C++20 gives the wide character types no operator<< to a narrow stream.
-static_assert(!Dumps<Unprintable> && !Dumps<wchar_t> && !Dumps<char8_t> && !Dumps<char16_t> &&
-              !Dumps<char32_t> && !Dumps<const wchar_t>);
+static_assert(linked::Printable<std::int64_t> && linked::Printable<std::string> &&
+              linked::Printable<Point> && linked::Printable<const char*> &&
+              linked::Printable<const double> && linked::Printable<long double>);
+#ifdef __SIZEOF_INT128__
+static_assert(linked::Printable<linked::detail::Int128>);
+#endif
+// C++20 gives the wide character types, and strings of them, no operator<<
+// to a narrow stream; some libraries still print them as numbers.
+static_assert(!linked::Printable<Unprintable> && !linked::Printable<wchar_t> &&
+              !linked::Printable<char8_t> && !linked::Printable<char16_t> &&
+              !linked::Printable<char32_t> && !linked::Printable<const wchar_t> &&
+              !linked::Printable<const wchar_t*> && !linked::Printable<const char8_t*> &&
+              !linked::Printable<char16_t*> && !linked::Printable<const char32_t* const>);
 
 TEST(ElementTypeTest, AnUnprintableTypeUsesEveryOtherOperation) {
   linked::Node<Unprintable> head{{1}};
@@ -261,6 +330,291 @@ TEST(ElementTypeTest, AnUnprintableTypeUsesEveryOtherOperation) {
   EXPECT_EQ(head.Index({3}), 2);
   EXPECT_EQ(head.GoToEnd().val.id, 3);
   EXPECT_EQ(head.GoToPosition(2).val.id, 2);
+}
+
+// Counts the calls that hand it text, and takes text only while `accepting`.
+class RecordingBuffer : public std::streambuf {
+ public:
+  explicit RecordingBuffer(bool accepting) : accepting_(accepting) {}
+  std::vector<std::string> pieces;
+
+ protected:
+  int_type overflow(int_type ch) override {
+    return xsputn(nullptr, 0) == 0 && !accepting_ ? traits_type::eof() : ch;
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    pieces.emplace_back(text, text + count);
+    return accepting_ ? count : 0;
+  }
+
+ private:
+  bool accepting_;
+};
+
+// Counts the values printed.
+struct Counted {
+  int id;
+  bool operator==(const Counted&) const = default;
+  static inline int printed = 0;
+  friend std::ostream& operator<<(std::ostream& out, const Counted& counted) {
+    ++printed;
+    return out << counted.id;
+  }
+};
+
+// A chain of three values of type T, dumped both ways.
+template <class T>
+struct ThreeNodes {
+  linked::Node<T> head;
+  ChainOwner<T> owner{head};
+  ThreeNodes(T first, T second, T third) : head{first} {
+    head.Add(second);
+    head.Add(third);
+  }
+};
+
+// Sets every format setting a stream has to something other than its default.
+void BendFormat(std::ostream& out) {
+  out << std::hex << std::showbase << std::uppercase << std::showpos << std::left
+      << std::setprecision(2) << std::setfill('*') << std::setw(40);
+  out.imbue(WithGrouping(std::locale::classic()));
+}
+
+TEST(StreamDumpTest, WritesTheStdoutLinesWhateverTheStreamsFormat) {
+  const ThreeNodes<std::int64_t> numbers(1000000, -42, 255);
+  const ThreeNodes<Point> points({1000, 2}, {-3, 4}, {5, 6});
+  for (const bool bent : {false, true}) {
+    SCOPED_TRACE(bent ? "a stream with every format setting changed" : "a fresh stream");
+    std::ostringstream numbersOut;
+    std::ostringstream pointsOut;
+    if (bent) {
+      BendFormat(numbersOut);
+      BendFormat(pointsOut);
+    }
+    numbers.head.GoToEndWithOutput(numbersOut);
+    points.head.GoToEndWithOutput(pointsOut);
+    EXPECT_EQ(numbersOut.str(), DumpOf(numbers.head));
+    EXPECT_EQ(pointsOut.str(), DumpOf(points.head));
+    EXPECT_EQ(numbersOut.str().substr(0, 9), "{1000000 ");
+    EXPECT_EQ(pointsOut.str().substr(0, 10), "{(1000,2) ");
+    if (bent) {
+      // The dump leaves the caller's settings as they were, width included.
+      std::ostringstream expected;
+      BendFormat(expected);
+      EXPECT_EQ(numbersOut.flags(), expected.flags());
+      EXPECT_EQ(numbersOut.width(), 40);
+      EXPECT_EQ(numbersOut.fill(), '*');
+      EXPECT_EQ(numbersOut.precision(), 2);
+#if __cpp_rtti
+      EXPECT_EQ(std::use_facet<std::numpunct<char>>(numbersOut.getloc()).thousands_sep(), ',');
+#endif
+    }
+  }
+}
+
+TEST(StreamDumpTest, HandsTheStreamEachLineWhole) {
+  const ThreeNodes<std::int64_t> numbers(12, 4, 7);
+  const ThreeNodes<std::string> strings("hello", std::string(3000, 'w'), "");
+  const ThreeNodes<Repeated> repeated({2, 'x'}, {9000, 'y'}, {1, 'z'});
+  const auto expectWhole = [](const auto& head) {
+    RecordingBuffer buffer(true);
+    std::ostream out(&buffer);
+    head.GoToEndWithOutput(out);
+    std::string joined;
+    for (const std::string& piece : buffer.pieces) {
+      EXPECT_EQ(piece.find('\n'), piece.size() - 1) << "a piece that is not one line: " << piece;
+      joined += piece;
+    }
+    EXPECT_EQ(buffer.pieces.size(), 3U);
+    EXPECT_EQ(joined, DumpOf(head));
+    EXPECT_TRUE(out.good());
+  };
+  expectWhole(numbers.head);
+  expectWhole(strings.head);
+  expectWhole(repeated.head);
+}
+
+// The dump reports nothing itself: the stream's state is the caller's to read.
+TEST(StreamDumpTest, LeavesAFailedStreamsStateToTheCaller) {
+  const ThreeNodes<std::int64_t> numbers(12, 4, 7);
+  const ThreeNodes<Point> points({1, 2}, {3, 4}, {5, 6});
+  {
+    SCOPED_TRACE("a stream already failed");
+    std::ostringstream out;
+    out.setstate(std::ios::failbit);
+    numbers.head.GoToEndWithOutput(out);
+    points.head.GoToEndWithOutput(out);
+    EXPECT_EQ(out.rdstate(), std::ios::failbit);
+    EXPECT_EQ(out.str(), "");
+  }
+  {
+    SCOPED_TRACE("a buffer that refuses the text");
+    RecordingBuffer buffer(false);
+    std::ostream out(&buffer);
+    numbers.head.GoToEndWithOutput(out);
+    EXPECT_TRUE(out.bad());
+    EXPECT_EQ(buffer.pieces.size(), 1U);
+    // Nothing more is composed for a stream that took nothing.
+    Counted::printed = 0;
+    const ThreeNodes<Counted> counted({1}, {2}, {3});
+    counted.head.GoToEndWithOutput(out);
+    EXPECT_EQ(Counted::printed, 0);
+    RecordingBuffer refusing(false);
+    out.rdbuf(&refusing);  // clears the state too
+    counted.head.GoToEndWithOutput(out);
+    EXPECT_EQ(Counted::printed, 1) << "the dump went on after the stream failed";
+    EXPECT_TRUE(out.bad());
+  }
+}
+
+TEST(StreamDumpTest, ThrowsWhereTheStreamsExceptionMaskAsks) {
+#if __cpp_exceptions
+  const ThreeNodes<std::int64_t> numbers(12, 4, 7);
+  RecordingBuffer buffer(false);
+  std::ostream out(&buffer);
+  out.exceptions(std::ios::badbit);
+  EXPECT_THROW(numbers.head.GoToEndWithOutput(out), std::ios_base::failure);
+  EXPECT_TRUE(out.bad());
+#else
+  GTEST_SKIP() << "built without exceptions";
+#endif
+}
+
+// Whether long double arithmetic runs at the type's own width here:
+// valgrind computes it at double precision.
+bool LongDoubleRunsAtFullWidth() {
+  volatile long double one = 1.0L;
+  return one + std::numeric_limits<long double>::epsilon() != one;
+}
+
+constexpr std::string_view kValgrindSkip =
+    "long double arithmetic runs at double precision here (valgrind), so no value wider than "
+    "double survives to be printed";
+
+// Values that double cannot hold, with the shortest texts that read back as
+// them, worked out exactly from each format's bits. The last one needs the
+// longest text of its format: max_digits10 digits, a sign and a 4-digit
+// exponent.
+std::vector<Shown<long double>> WideLongDoubles() {
+  const long double trueMin = std::numeric_limits<long double>::denorm_min();
+  const long double inf = std::numeric_limits<long double>::infinity();
+  // The same in every format; 0.0001 is shorter in scientific notation.
+  std::vector<Shown<long double>> cases = {{0.0001L, "1e-04"},
+                                           {inf, "inf"},
+                                           {-inf, "-inf"},
+                                           {std::numeric_limits<long double>::quiet_NaN(), "nan"}};
+#if LDBL_MANT_DIG == 64  // x87 extended precision
+  cases.insert(cases.end(), {{1.0L + LDBL_EPSILON, "1.0000000000000000001"},
+                             {LDBL_MAX, "1.189731495357231765e+4932"},
+                             {trueMin, "4e-4951"},
+                             {1.0L / 3, "0.33333333333333333334"},
+                             {-LDBL_MIN, "-3.3621031431120935063e-4932"},
+                             {-0xe.b2ddc59760d03dbp+16380L, "-1.09296888317186086535e+4932"}});
+#elif LDBL_MANT_DIG == 113  // IEEE quadruple precision
+  cases.insert(cases.end(), {{1.0L + LDBL_EPSILON, "1.0000000000000000000000000000000002"},
+                             {LDBL_MAX, "1.189731495357231765085759326628007e+4932"},
+                             {trueMin, "6e-4966"},
+                             {1.0L / 3, "0.3333333333333333333333333333333333"},
+                             {-LDBL_MIN, "-3.3621031431120935062626778173217526e-4932"},
+                             {-0x1.f9386d52aef5acb90e3e461c17ddp+4673L,
+                              "-1.01955501788102097437526907496863175e+1407"}});
+#elif LDBL_MANT_DIG == 53   // as double
+  cases.insert(cases.end(), {{1.0L + LDBL_EPSILON, "1.0000000000000002"},
+                             {LDBL_MAX, "1.7976931348623157e+308"},
+                             {trueMin, "5e-324"},
+                             {1.0L / 3, "0.3333333333333333"},
+                             {-LDBL_MIN, "-2.2250738585072014e-308"}});
+#else
+  static_cast<void>(trueMin);
+  return {};
+#endif
+  return cases;
+}
+
+// The number of significant digits in a shortest text.
+int SignificantDigits(std::string_view text) {
+  int digits = 0;
+  bool leading = true;
+  for (const char c : text.substr(0, text.find('e'))) {
+    if (c >= '1' && c <= '9') {
+      leading = false;
+    }
+    digits += (c >= '0' && c <= '9' && !leading) ? 1 : 0;
+  }
+  if (text.find('e') == std::string_view::npos && text.find('.') == std::string_view::npos) {
+    while (text.back() == '0') {  // trailing zeros of an integer hold no digit
+      text.remove_suffix(1);
+      --digits;
+    }
+  }
+  return digits;
+}
+
+TEST(LongDoubleTest, PrintsTheShortestTextThatReadsBackAtFullWidth) {
+  if (!LongDoubleRunsAtFullWidth()) {
+    GTEST_SKIP() << kValgrindSkip;
+  }
+  const std::vector<Shown<long double>> cases = WideLongDoubles();
+  if (cases.empty()) {
+    GTEST_SKIP() << "no known texts for a long double of " << LDBL_MANT_DIG << " bits";
+  }
+  for (const Shown<long double>& c : cases) {
+    SCOPED_TRACE(testing::Message() << "expected " << c.text);
+    linked::Node<long double> node{c.val};
+    EXPECT_EQ(DumpOf(node), "{" + std::string(c.text) + " <nil>}\n");
+    EXPECT_EQ(StreamDumpOf(node), "{" + std::string(c.text) + " <nil>}\n");
+    if (!std::isfinite(c.val)) {
+      continue;
+    }
+    // The text reads back as the value, and one digit fewer cannot.
+    EXPECT_EQ(std::strtold(std::string(c.text).c_str(), nullptr), c.val);
+    const int digits = SignificantDigits(c.text);
+    if (digits > 1) {
+      char fewer[64];
+      std::snprintf(fewer, sizeof fewer, "%.*Le", digits - 2, c.val);
+      EXPECT_NE(std::strtold(fewer, nullptr), c.val) << fewer << " reads back too";
+    }
+  }
+}
+
+// Where the library formats long double itself, the trial of digit counts
+// that stands in for it elsewhere must agree with it everywhere: on powers of
+// two (whose gap below is half the one above), subnormals and random values.
+TEST(LongDoubleTest, TheRoundTripTrialAgreesWithToChars) {
+#if !defined(__cpp_lib_to_chars) || LDBL_MANT_DIG <= DBL_MANT_DIG
+  GTEST_SKIP() << "nothing to compare the trial with: the library's to_chars does not format a "
+                  "long double wider than double itself";
+#else
+  if (!LongDoubleRunsAtFullWidth()) {
+    GTEST_SKIP() << kValgrindSkip;
+  }
+  std::vector<long double> values;
+  using Limits = std::numeric_limits<long double>;
+  for (int exponent = Limits::min_exponent - Limits::digits; exponent < Limits::max_exponent;
+       exponent += 173) {
+    values.push_back(std::ldexp(1.0L, exponent));
+  }
+  for (int exponent = 50; exponent < 130; exponent += 2) {  // integers around the width
+    values.push_back(std::ldexp(3.0L, exponent));
+  }
+  std::mt19937_64 random(20261215);
+  std::uniform_int_distribution<int> exponents(Limits::min_exponent - Limits::digits,
+                                               Limits::max_exponent - 1);
+  for (int i = 0; i < 150; ++i) {
+    const auto high = static_cast<long double>(random());
+    const long double mantissa =
+        1 + (high + static_cast<long double>(random()) / 0x1p64L) / 0x1p64L;
+    values.push_back(std::ldexp(i % 2 == 0 ? mantissa : -mantissa, exponents(random)));
+  }
+  for (const long double val : values) {
+    char expected[64];
+    char actual[64];
+    const std::string_view want(expected,
+                                std::to_chars(expected, expected + sizeof expected, val).ptr);
+    const std::string_view got(actual, linked::detail::FormatLongDoubleByRoundTrip(actual, val));
+    ASSERT_EQ(got, want);
+  }
+#endif
 }
 
 }  // namespace
