@@ -372,6 +372,10 @@ TEST(TranscriptTest, WritesEachLineInOneCall) {
 // A node line of any length is one write call of its own, and stdio text
 // printed around a dump keeps its place in writes of its own.
 TEST(WriteCallTest, EveryLineOfAProgramIsOneCallInOrder) {
+#if LINKED_NO_POSIX_WRITE
+  GTEST_SKIP() << "built with LINKED_NO_POSIX_WRITE: lines go through stdio, which splits a line "
+                  "longer than its buffer";
+#endif
   struct Case {
     const char* program;
     std::vector<std::string> writes;  // node addresses shown as 0x?
