@@ -1,5 +1,7 @@
 // Node operations checked on the real links: every expectation names the node
-// objects a chain should hold, not only their values.
+// objects a chain should hold, not only their values. Walks use the std::
+// algorithms on begin() and end(): libc++ 14 has the range concepts but not
+// yet the std::ranges algorithms.
 #include "list/node.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>  // PTHREAD_STACK_MIN
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +31,18 @@ using IntNode = Node<std::int64_t>;
 
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
+// The number of values from `node` to the end of its chain.
+template <class T>
+constexpr std::ptrdiff_t LengthOf(const Node<T>& node) {
+  return std::distance(node.begin(), node.end());
+}
+
+// Whether the values from `node` to the end of its chain are `expected`.
+template <class T, class U, std::size_t N>
+constexpr bool Holds(const Node<T>& node, const std::array<U, N>& expected) {
+  return std::equal(node.begin(), node.end(), expected.begin(), expected.end());
+}
 
 // Every node reached from `head`, in chain order.
 template <class T>
@@ -172,19 +187,23 @@ TEST(CopyTest, ACopySharesTheSuccessors) {
 
 // Counts live instances, so that a leak or a double free shows as a count.
 // While `failMoves` is set its move constructor throws, as a move that must
-// allocate may.
+// allocate may; built without exceptions, it never fails.
 struct Counted {
   static inline int live = 0;
+#if __cpp_exceptions
   static inline bool failMoves = false;
+#endif
 
   std::int64_t id;
   explicit Counted(std::int64_t value) : id(value) { ++live; }
   Counted(const Counted& other) : id(other.id) { ++live; }
   // NOLINTNEXTLINE(performance-noexcept-move-constructor,bugprone-exception-escape)
   Counted(Counted&& other) : id(other.id) {
+#if __cpp_exceptions
     if (failMoves) {
       throw std::runtime_error("move failed");
     }
+#endif
     ++live;
   }
   Counted& operator=(const Counted&) = default;
@@ -222,13 +241,17 @@ TEST(ChainOwnerTest, FreesAMillionNodesOnASmallStack) {
     for (std::int64_t i = 1; i < 1'000'000; ++i) {
       run.head.Insert(i, 1);  // behind the head: no walk, so this stays fast
     }
-    run.length = std::ranges::distance(run.head);
+    run.length = LengthOf(run.head);
     return nullptr;
   };
 
+  // 64 KiB, or the least the system allows where that is more (128 KiB on
+  // aarch64): still a tiny fraction of what a recursive free would need.
+  const auto stackSize =
+      std::max(std::size_t{64} * 1024, static_cast<std::size_t>(PTHREAD_STACK_MIN));
   pthread_attr_t attr;
   ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, std::size_t{64} * 1024), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, stackSize), 0);
   pthread_t thread{};
   ASSERT_EQ(pthread_create(&thread, &attr, buildAndFree, &job), 0);
   ASSERT_EQ(pthread_join(thread, nullptr), 0);
@@ -241,6 +264,9 @@ TEST(ChainOwnerTest, FreesAMillionNodesOnASmallStack) {
 // A failed Add or Insert leaves the chain exactly as it was: the same nodes,
 // the same values, and nothing leaked or destroyed twice.
 TEST(ExceptionSafetyTest, AFailedAddOrInsertKeepsTheChain) {
+#if !__cpp_exceptions
+  GTEST_SKIP() << "built without exceptions: no Add or Insert can fail";
+#else
   struct Case {
     const char* name;
     void (*change)(Node<Counted>&);
@@ -266,9 +292,12 @@ TEST(ExceptionSafetyTest, AFailedAddOrInsertKeepsTheChain) {
     Counted::failMoves = false;
 
     EXPECT_EQ(NodesOf(head), nodes);
-    EXPECT_TRUE(std::ranges::equal(head, std::array{0, 1, 2, 3}, {}, &Counted::id));
+    const std::array<std::int64_t, 4> ids{0, 1, 2, 3};
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), ids.begin(), ids.end(),
+                           [](const Counted& val, std::int64_t id) { return val.id == id; }));
     EXPECT_EQ(Counted::live, live);
   }
+#endif
 }
 
 // Node takes any element type with ==, and names the missing == otherwise.
@@ -312,7 +341,7 @@ constexpr bool EveryOperationMovesOnly() {
   const Node<MoveOnly>& view = head;
   return head.GoToEnd().val.id == 2 && view.GoToEnd().val.id == 2 &&
          head.GoToPosition(2).val.id == 1 && view.GoToPosition(2).val.id == 1 &&
-         head.Index(MoveOnly(2)) == 2 && std::ranges::distance(view) == 3;
+         head.Index(MoveOnly(2)) == 2 && LengthOf(view) == 3;
 }
 static_assert(EveryOperationMovesOnly());
 
@@ -327,7 +356,7 @@ constexpr bool DemoScriptAtCompileTime() {
   }
   linkedList.Insert(10, 4);
   linkedList.Insert(11, 5);
-  return std::ranges::equal(linkedList, std::array{12, 4, 7, 22, 10, 11, 65, 2, 3, 1}) &&
+  return Holds(linkedList, std::array{12, 4, 7, 22, 10, 11, 65, 2, 3, 1}) &&
          linkedList.Index(11) == 5;
 }
 static_assert(DemoScriptAtCompileTime());
@@ -364,22 +393,38 @@ TEST(RangeTest, WalksTheValuesInTheNodesFromThisOneToTheLast) {
   }
   EXPECT_EQ(chain.Values(), (std::vector<std::int64_t>{24, 8, 14, 44}));
 
-  EXPECT_EQ(std::ranges::distance(chain.head()), 4);
-  EXPECT_EQ(&*std::ranges::find(chain.head(), 14), &nodes[2]->val);
-  EXPECT_EQ(std::ranges::find(chain.head(), 99), chain.head().end());
-  EXPECT_TRUE(std::ranges::equal(*nodes[2], std::array{14, 44})) << "from the middle node";
+  EXPECT_EQ(LengthOf(chain.head()), 4);
+  EXPECT_EQ(&*std::find(chain.head().begin(), chain.head().end(), 14), &nodes[2]->val);
+  EXPECT_EQ(std::find(chain.head().begin(), chain.head().end(), 99), chain.head().end());
+  EXPECT_TRUE(Holds(*nodes[2], std::array{14, 44})) << "from the middle node";
 
   IntNode::iterator it = chain.head().begin();
   EXPECT_EQ(&*it++, &nodes[0]->val);
   EXPECT_EQ(&*it, &nodes[1]->val);
-  EXPECT_EQ(std::ranges::next(it, 3), std::as_const(chain.head()).end());
+  EXPECT_EQ(std::next(it, 3), std::as_const(chain.head()).end());
+}
+
+// A walk that may write, handed on as a read-only one, goes on from the same
+// node: checked in the middle, since at the end every walk is the same.
+TEST(RangeTest, AWalkBecomesReadOnlyWhereItIs) {
+  Chain chain({12, 4, 7, 22});
+  const std::vector<IntNode*> nodes = chain.Nodes();
+  for (std::size_t at = 0; at < nodes.size(); ++at) {
+    SCOPED_TRACE(testing::Message() << "position " << at);
+    const IntNode::const_iterator readOnly =
+        std::next(chain.head().begin(), static_cast<std::ptrdiff_t>(at));
+    ASSERT_NE(readOnly, std::as_const(chain.head()).end());
+    EXPECT_EQ(&*readOnly, &nodes[at]->val);
+    EXPECT_EQ(std::distance(readOnly, std::as_const(chain.head()).end()),
+              static_cast<std::ptrdiff_t>(nodes.size() - at));
+  }
 }
 
 TEST(RangeTest, ACopyOfTheHeadWalksTheSameSuccessors) {
   Chain chain({12, 4, 7});
   const IntNode copy = chain.head();
-  EXPECT_TRUE(std::ranges::equal(copy, chain.head()));
-  EXPECT_EQ(&*std::ranges::next(copy.begin()), &chain.head().next->val);
+  EXPECT_TRUE(std::equal(copy.begin(), copy.end(), chain.head().begin(), chain.head().end()));
+  EXPECT_EQ(&*std::next(copy.begin()), &chain.head().next->val);
 }
 
 // Runs random scripts of every operation against a std::vector of values and
