@@ -32,6 +32,9 @@
 
 namespace linked {
 
+// Each way of writing has a namespace of its own, so that translation units
+// built with and without LINKED_NO_POSIX_WRITE link into one program without
+// two different definitions of one inline function.
 #if LINKED_HAS_POSIX_WRITE
 namespace detail {
 
@@ -51,6 +54,10 @@ inline bool AwaitWritable(int descriptor) {
 }
 
 }  // namespace detail
+
+inline namespace posix_write {
+#else
+inline namespace stdio_write {
 #endif
 
 // Writes `line` to standard output in one write call of its own, when stdout
@@ -83,6 +90,7 @@ inline void WriteLine(std::string_view line) {
 #endif
 }
 
+}  // inline namespace posix_write or stdio_write
 }  // namespace linked
 
 #undef LINKED_HAS_POSIX_WRITE

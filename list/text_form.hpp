@@ -27,6 +27,7 @@
 #error "linked needs C++20: compile with -std=c++20 or later (MSVC: /std:c++20)"
 #endif
 
+#include <cfenv>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -35,6 +36,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <ios>
 #include <limits>
 #include <locale>
@@ -243,8 +245,29 @@ inline bool ReadsBack(const char* digits, int count, int exponent, long double v
 // half its gap above), until strtold reads one back as `val`. Laid out as
 // std::to_chars would, which writes an integer in fixed notation with all
 // its digits. `out` has room for MaxValueLength<long double>()
-// characters. Costs up to max_digits10 snprintf and strtold calls.
+// characters. snprintf and strtold round in the caller's rounding mode, so
+// the trial runs in the default one, to nearest, as to_chars always does.
+// Costs up to max_digits10 snprintf calls and twice as many strtold calls.
 inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
+  // Sets rounding to nearest while it lives, and then the caller's mode back.
+  class NearestRounding {
+   public:
+    NearestRounding() noexcept {
+      if (saved_ != FE_TONEAREST) {
+        static_cast<void>(std::fesetround(FE_TONEAREST));
+      }
+    }
+    NearestRounding(const NearestRounding&) = delete;
+    NearestRounding& operator=(const NearestRounding&) = delete;
+    ~NearestRounding() {
+      if (saved_ != FE_TONEAREST) {
+        static_cast<void>(std::fesetround(saved_));
+      }
+    }
+
+   private:
+    int saved_ = std::fegetround();
+  } const nearest;
   if (std::signbit(val)) {
     *out++ = '-';
     val = -val;
@@ -315,6 +338,30 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
   return LayOutDigits(out, digits, count, exponent);
 }
 
+// Writes the shortest text of the float, double or long double `val` that
+// reads back as `val`, at `out`, which has room for MaxValueLength<T>()
+// characters; returns the end of what it wrote. Every NaN prints as nan or
+// -nan, as std::format prints it, where a library writes nan(snan) for a
+// signaling one.
+template <StandardFloat T>
+char* FormatFloat(char* out, T val) noexcept {
+  if (std::isnan(val)) {
+    const std::string_view text = std::signbit(val) ? "-nan" : "nan";
+    return text.copy(out, text.size()) + out;
+  }
+  if constexpr (std::same_as<T, long double> && !kLibraryFormatsLongDouble) {
+    if constexpr (kLongDoubleIsWider) {
+      return FormatLongDoubleByRoundTrip(out, val);
+    } else {
+      // As wide as double, so double's shortest form is exact.
+      return std::to_chars(out, out + MaxValueLength<T>(), static_cast<double>(val)).ptr;
+    }
+  } else {
+    // Without a precision, to_chars writes the shortest exact form.
+    return std::to_chars(out, out + MaxValueLength<T>(), val).ptr;
+  }
+}
+
 // Writes the text of `val` at `out`, which has room for MaxValueLength<T>()
 // characters; returns the end of what it wrote.
 template <ShortText T>
@@ -329,15 +376,10 @@ char* FormatValue(char* out, T val) noexcept {
 #ifdef __SIZEOF_INT128__
     return FormatInteger128(out, val);
 #endif
-  } else if constexpr (std::same_as<T, long double> && !kLibraryFormatsLongDouble) {
-    if constexpr (kLongDoubleIsWider) {
-      return FormatLongDoubleByRoundTrip(out, val);
-    } else {
-      // As wide as double, so double's shortest form is exact.
-      return std::to_chars(out, out + MaxValueLength<T>(), static_cast<double>(val)).ptr;
-    }
+  } else if constexpr (StandardFloat<T>) {
+    return FormatFloat(out, val);
   } else {
-    // Without a precision, to_chars writes the shortest exact form.
+    // Without a base, to_chars writes plain decimal.
     return std::to_chars(out, out + MaxValueLength<T>(), val).ptr;
   }
 }
@@ -393,6 +435,16 @@ class LineBuffer : public std::streambuf {
     return {pbase(), static_cast<std::size_t>(pptr() - pbase())};
   }
 
+  // Throws what growing the line threw (bad_alloc, say) while a stream was
+  // writing to it, if anything did since the last call.
+  void RethrowFailure() {
+#if __cpp_exceptions
+    if (failure_) {
+      std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+#endif
+  }
+
  protected:
   int_type overflow(int_type ch) override {
     if (traits_type::eq_int_type(ch, traits_type::eof())) {
@@ -420,7 +472,18 @@ class LineBuffer : public std::streambuf {
     }
     const auto used = static_cast<std::size_t>(pptr() - pbase());
     const std::size_t doubled = 2 * line_.size();
+#if __cpp_exceptions
+    try {
+      line_.resize(used + count > doubled ? used + count : doubled);
+    } catch (...) {
+      // The stream writing here catches this and only sets its badbit; kept
+      // for RethrowFailure, so that the value's line is not written short.
+      failure_ = std::current_exception();
+      throw;
+    }
+#else
     line_.resize(used + count > doubled ? used + count : doubled);
+#endif
     setp(line_.data(), line_.data() + line_.size());
     Advance(used);
   }
@@ -435,6 +498,9 @@ class LineBuffer : public std::streambuf {
   }
 
   std::string line_;
+#if __cpp_exceptions
+  std::exception_ptr failure_;
+#endif
 };
 
 // Composes the lines of one dump and hands each whole to a sink, a callable
@@ -454,6 +520,7 @@ class NodeLineWriter {
     out_.clear();
     out_.copyfmt(defaults_);
     out_ << val;
+    buffer_.RethrowFailure();
     char end[kMaxLineEndLength];
     buffer_.Append({end, static_cast<std::size_t>(FormatLineEnd(end, next) - end)});
     return sink(buffer_.Text());

@@ -457,11 +457,10 @@ TEST(WriteCallTest, EveryLineOfAProgramIsOneCallInOrder) {
 // code does; empty where it unwinds.
 std::string_view CancellationCrashes() {
   [[maybe_unused]] constexpr std::string_view kAddressSanitizer =
-      "AddressSanitizer's runtime fails its own check while a cancelled thread unwinds "
-      "(google/sanitizers#1399)";
+      "AddressSanitizer's runtime fails its own check while a cancelled thread unwinds";
 #if defined(_LIBCPP_VERSION)
-  return "libc++'s unwinder crashes while a cancelled thread unwinds through C++ frames "
-         "(llvm/llvm-project#90041)";
+  return "with libc++ a thread cancelled in C++ code crashes while it unwinds, even in a "
+         "program that has none of this list";
 #elif defined(__SANITIZE_ADDRESS__)
   return kAddressSanitizer;
 #elif defined(__has_feature)

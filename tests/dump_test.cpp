@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cfloat>
 #include <charconv>
 #include <cinttypes>
@@ -18,6 +19,7 @@
 #include <ostream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -208,8 +210,13 @@ TEST(TextFormTest, EveryTypeFamilyPrintsAsStdFormatDoes) {
                         {std::numeric_limits<double>::denorm_min(), "5e-324"},
                         {kInf, "inf"},
                         {-kInf, "-inf"},
-                        {std::numeric_limits<double>::quiet_NaN(), "nan"}});
-    ExpectDump<float>({{0.1F, "0.1"}, {1234567.0F, "1234567"}, {3.4028235e38F, "3.4028235e+38"}});
+                        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+                        {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
+                        {std::numeric_limits<double>::signaling_NaN(), "nan"}});
+    ExpectDump<float>({{0.1F, "0.1"},
+                       {1234567.0F, "1234567"},
+                       {3.4028235e38F, "3.4028235e+38"},
+                       {std::numeric_limits<float>::signaling_NaN(), "nan"}});
     // Exact in double as well: valgrind computes long double at double
     // precision. LongDoubleTest holds the values only long double can.
     ExpectDump<long double>({{1234567.0L, "1234567"},
@@ -480,6 +487,34 @@ TEST(StreamDumpTest, ThrowsWhereTheStreamsExceptionMaskAsks) {
 #endif
 }
 
+// Has its operator<< ask the stream to take more text than any string can
+// hold, so that the dump's line buffer fails to grow, as it would when the
+// heap runs out, before it reads a character.
+struct TooLong {
+  bool operator==(const TooLong&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const TooLong& /*tooLong*/) {
+    const char text[] = "x";
+    return out.write(text, std::numeric_limits<std::streamsize>::max());
+  }
+};
+
+// A stream inserter catches what the line buffer throws when it cannot
+// grow and only sets the stream's badbit; the dump must throw it on rather
+// than write the line without its value.
+TEST(StreamDumpTest, AValueTooLongForMemoryThrowsAndWritesNothing) {
+#if __cpp_exceptions
+  const linked::Node<TooLong> node{TooLong{}};
+  std::ostringstream out;
+  EXPECT_THROW(node.GoToEndWithOutput(out), std::length_error);
+  EXPECT_EQ(out.str(), "");
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(node.GoToEndWithOutput(), std::length_error);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+#else
+  GTEST_SKIP() << "built without exceptions";
+#endif
+}
+
 // Whether long double arithmetic runs at the type's own width here:
 // valgrind computes it at double precision.
 bool LongDoubleRunsAtFullWidth() {
@@ -563,6 +598,22 @@ TEST(LongDoubleTest, PrintsTheShortestTextThatReadsBackAtFullWidth) {
     linked::Node<long double> node{c.val};
     EXPECT_EQ(DumpOf(node), "{" + std::string(c.text) + " <nil>}\n");
     EXPECT_EQ(StreamDumpOf(node), "{" + std::string(c.text) + " <nil>}\n");
+    // The caller's rounding mode changes no text, neither the library's nor
+    // the trial's, whose snprintf and strtold would follow it.
+    for (const int mode : {FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+      SCOPED_TRACE(testing::Message() << "rounding mode " << mode);
+      ASSERT_EQ(std::fesetround(mode), 0);
+      const std::string dumped = DumpOf(node);
+      char trial[64];
+      const std::string_view tried(
+          trial, static_cast<std::size_t>(
+                     linked::detail::FormatLongDoubleByRoundTrip(trial, c.val) - trial));
+      const int after = std::fegetround();
+      std::fesetround(FE_TONEAREST);
+      EXPECT_EQ(dumped, "{" + std::string(c.text) + " <nil>}\n");
+      EXPECT_EQ(tried, c.text);
+      EXPECT_EQ(after, mode) << "the caller's rounding mode is not restored";
+    }
     if (!std::isfinite(c.val)) {
       continue;
     }
