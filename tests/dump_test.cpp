@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <initializer_list>
 #include <iomanip>
 #include <ios>
@@ -19,7 +20,6 @@
 #include <ostream>
 #include <random>
 #include <sstream>
-#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -487,6 +487,7 @@ TEST(StreamDumpTest, ThrowsWhereTheStreamsExceptionMaskAsks) {
 #endif
 }
 
+#if __cpp_exceptions
 // Has its operator<< ask the stream to take more text than any string can
 // hold, so that the dump's line buffer fails to grow, as it would when the
 // heap runs out, before it reads a character.
@@ -497,6 +498,7 @@ struct TooLong {
     return out.write(text, std::numeric_limits<std::streamsize>::max());
   }
 };
+#endif
 
 // A stream inserter catches what the line buffer throws when it cannot
 // grow and only sets the stream's badbit; the dump must throw it on rather
@@ -505,10 +507,11 @@ TEST(StreamDumpTest, AValueTooLongForMemoryThrowsAndWritesNothing) {
 #if __cpp_exceptions
   const linked::Node<TooLong> node{TooLong{}};
   std::ostringstream out;
-  EXPECT_THROW(node.GoToEndWithOutput(out), std::length_error);
+  // length_error, or bad_alloc where the string tries to allocate it all.
+  EXPECT_THROW(node.GoToEndWithOutput(out), std::exception);
   EXPECT_EQ(out.str(), "");
   testing::internal::CaptureStdout();
-  EXPECT_THROW(node.GoToEndWithOutput(), std::length_error);
+  EXPECT_THROW(node.GoToEndWithOutput(), std::exception);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 #else
   GTEST_SKIP() << "built without exceptions";
