@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Counts the machine instructions of whole demo processes, start-up included,
 # beside those of bench/transcript.c built with gcc -O2, linked dynamically
 # and statically, and of the floor (bench/floor.c), all under callgrind in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A million-node dump three ways into the same target, side by side in one
 // run: GoToEndWithOutput(std::ofstream&), a printf loop writing the same lines
 // to a FILE*, and the stdout dump with that target as standard output (one

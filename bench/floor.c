@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The least a static program can spend on the demo's output: its 64 write
  * calls and nothing else. bench/demo_cost.sh counts its instructions beside
  * the demo's; what remains is the C library's own start-up. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each operation of the list beside its std::forward_list counterpart, on
 // chains of the same values built in the same allocation order, so that the
 // two walk the same memory layout; and building and freeing chains with nodes

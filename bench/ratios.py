@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints, from one Google Benchmark JSON report, how each list benchmark
 compares with its std::forward_list counterpart: the ratio of their CPU times
 (below 1 means the list is faster), from the fastest and from the median

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A yardstick, not part of the product: the demonstration's transcript as a
  * plain C program with stdio would print it. bench/demo_cost.sh builds it
  * with gcc -O2 and counts its instructions beside the demo's. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives one chain of 64-bit integers through a fixed script and prints the
 // whole chain after every change. Takes no arguments and reads nothing.
 #include <charconv>

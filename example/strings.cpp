@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds a chain of strings, edits it and prints it.
 #include <iostream>
 #include <string>

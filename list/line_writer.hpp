@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line convention that the dump shares with the programs printing beside
 // it: a line is composed whole, ends in a line feed, and reaches standard
 // output in one write call of its own, after whatever stdio still holds for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A generic singly linked list, header-only, standard library only.
 //
 // Rules of use:

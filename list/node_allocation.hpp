@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nodes from a caller's allocator: the machinery behind Node's Add and Insert
 // overloads that take one and behind the ChainOwner built with one. Included
 // by list/node.hpp; include that instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text form of a node: "{", its value, one space, the address of its
 // successor as "0x" and lowercase hexadecimal or "<nil>" on the last node,
 // "}", and a line feed. Included by list/node.hpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nodes from a caller's allocator: every node taken from it, given back to it
 // by the owner with the size it was taken with, and nothing taken or lost
 // when creating a node fails.

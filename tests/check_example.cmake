@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the example program PROGRAM, through EMULATOR when one is given (a
 # command line as a list), and fails unless it exits with status 0 having
 # printed exactly its chain and the position of "world".

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds SOURCE_DIR (the example, with its meson.build) into BINARY_DIR with
 # MESON and NINJA against the package in PREFIX, which Meson finds through
 # PKG_CONFIG alone, then runs the program as check_example.cmake does. CXX,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiles SOURCE with COMPILER, its FLAGS (a list) and the list's headers in
 # INCLUDE_DIR, and fails unless the compiler rejects it with EXPECTED (plain
 # text, not a pattern) within the first 10 lines of what it prints: the

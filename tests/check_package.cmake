@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks what the package tests left in PACKAGE_DIR: in PREFIX, when there are
 # install rules, every header of SOURCE_DIR/list under include/linked/, the
 # CMake and pkg-config package files and the license, nothing else; and

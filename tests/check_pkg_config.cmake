@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds SOURCE (the example) into BINARY_DIR as a Makefile user would: the
 # compiler CXX with CXX_FLAGS, -std=c++20, and `pkg-config --cflags linked`
 # alone, pkg-config (PKG_CONFIG) pointed at PREFIX's package only. Checks the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built demo as a separate process and checks its whole transcript,
 // how it reaches standard output, and that failed writes leave it unharmed.
 // Runs the example, long_line and long_dump too, to see how their lines are

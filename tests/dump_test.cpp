@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dump's exact text, checked against the addresses of the real nodes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dumps the long chain of tests/long_dump.hpp to standard output, after
 // arranging what its arguments name, either or both of:
 //   nonblocking  sets O_NONBLOCK on standard output, so a full pipe answers

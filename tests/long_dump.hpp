@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chains that long_dump prints, shared with the test that checks what
 // arrives. The long one: 41 strings of 1,000 to 40,000 characters, short and
 // long mixed, about 580 KB in all; each repeats one capital letter, the next

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints a line of stdio text, a chain whose first node line is over 10,000
 // characters long, then stdio text again. The process tests check that each
 // reaches standard output in writes of its own, in this order.

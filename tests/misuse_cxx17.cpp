@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Must not compile when built as C++17: the error must name C++20 before
 // anything else fails.
 #include "list/node.hpp"

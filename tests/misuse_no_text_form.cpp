@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Must not compile: a dump of an element type without a text form. The
 // error must say, within its first lines, to give the type an operator<<.
 #include "list/node.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Node operations checked on the real links: every expectation names the node
 // objects a chain should hold, not only their values. Walks use the std::
 // algorithms on begin() and end(): libc++ 14 has the range concepts but not

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 64-bit ARM Linux, built on an x86-64 one with clang++ against Debian's
 # cross libraries (libc6-dev-arm64-cross, libstdc++-12-dev-arm64-cross,
 # libgcc-12-dev-arm64-cross) and linked by lld, and run under qemu-aarch64

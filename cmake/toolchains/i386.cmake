@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit x86 Linux, built on an x86-64 one with g++ -m32 (Debian:
 # g++-multilib), or with clang++ when CMAKE_CXX_COMPILER names it, and run
 # under qemu-i386 (Debian: qemu-user), so that the tests run on a kernel
