@@ -233,6 +233,23 @@ struct Node {
   }
 };
 
+namespace detail {
+
+// Hands `free` every node behind `head`, in a loop, after making `head` a
+// chain of one; what the owners below run when they go out of scope.
+template <class T, class Free>
+constexpr void FreeBehind(Node<T>& head, Free free) {
+  Node<T>* currPos = head.next;
+  head.next = nullptr;
+  while (currPos != nullptr) {
+    Node<T>* const done = currPos;
+    currPos = currPos->next;
+    free(done);
+  }
+}
+
+}  // namespace detail
+
 // Frees every node behind a head when it goes out of scope, and leaves the
 // head a chain of one. Declare it right after the head so that it lives
 // exactly as long: no node is freed while the head can still reach it. As a
@@ -253,13 +270,7 @@ class ChainOwner {
   ChainOwner& operator=(const ChainOwner&) = delete;
 
   constexpr ~ChainOwner() {
-    Node<T>* currPos = head_->next;
-    head_->next = nullptr;
-    while (currPos != nullptr) {
-      Node<T>* const done = currPos;
-      currPos = currPos->next;
-      delete done;
-    }
+    detail::FreeBehind(*head_, [](Node<T>* done) { delete done; });
   }
 
  private:
@@ -282,13 +293,7 @@ class ChainOwner<T, Alloc> {
   ChainOwner& operator=(const ChainOwner&) = delete;
 
   constexpr ~ChainOwner() {
-    Node<T>* currPos = head_->next;
-    head_->next = nullptr;
-    while (currPos != nullptr) {
-      Node<T>* const done = currPos;
-      currPos = currPos->next;
-      detail::DeleteNode(nodeAlloc_, done);
-    }
+    detail::FreeBehind(*head_, [this](Node<T>* done) { detail::DeleteNode(nodeAlloc_, done); });
   }
 
  private:
