@@ -179,13 +179,7 @@ struct Node {
   // call of its own; failed writes are ignored. Walks the whole chain. For a
   // T that is not Printable, a static_assert says what it lacks.
   void GoToEndWithOutput() const {
-    static_assert(!detail::WideText<T>,
-                  "linked::Node<T>::GoToEndWithOutput has no text form for wide characters: "
-                  "store them as char or as UTF-8 in a std::string");
-    static_assert(detail::WideText<T> || Printable<T>,
-                  "linked::Node<T>::GoToEndWithOutput needs a text form for T: "
-                  "give T an operator<<(std::ostream&, const T&)");
-    if constexpr (Printable<T>) {
+    if constexpr (detail::HasTextForm<T>()) {
       detail::WriteLines<T>(this, detail::StdoutSink{});
     }
   }
@@ -199,13 +193,7 @@ struct Node {
   // throws. Walks the whole chain. For bulk output: the stream's buffer
   // gathers many lines into each write call.
   void GoToEndWithOutput(std::ostream& out) const {
-    static_assert(!detail::WideText<T>,
-                  "linked::Node<T>::GoToEndWithOutput has no text form for wide characters: "
-                  "store them as char or as UTF-8 in a std::string");
-    static_assert(detail::WideText<T> || Printable<T>,
-                  "linked::Node<T>::GoToEndWithOutput needs a text form for T: "
-                  "give T an operator<<(std::ostream&, const T&)");
-    if constexpr (Printable<T>) {
+    if constexpr (detail::HasTextForm<T>()) {
       detail::WriteLinesTo<T>(out, this);
     }
   }

@@ -110,6 +110,19 @@ concept Printable =
 
 namespace detail {
 
+// Whether T is Printable, for the dumps of Node<T>; where it is not, says in
+// one sentence what to do, first thing in the compiler's error.
+template <class T>
+consteval bool HasTextForm() {
+  static_assert(!WideText<T>,
+                "linked::Node<T>::GoToEndWithOutput has no text form for wide characters: "
+                "store them as char or as UTF-8 in a std::string");
+  static_assert(WideText<T> || Printable<T>,
+                "linked::Node<T>::GoToEndWithOutput needs a text form for T: "
+                "give T an operator<<(std::ostream&, const T&)");
+  return Printable<T>;
+}
+
 // Where the library's std::to_chars gives long double its own shortest form.
 // Others (libc++ 14 among them) lack it or go through double, which loses
 // the digits of a long double wider than double.
