@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "list/node.hpp"
+#include "nodes_of.hpp"
 
 #if __has_include(<memory_resource>)
 #include <memory_resource>
@@ -27,16 +28,6 @@ namespace {
 using linked::ChainOwner;
 using linked::Node;
 using IntNode = Node<std::int64_t>;
-
-// Every node reached from `head`, in chain order.
-template <class T>
-std::vector<Node<T>*> NodesOf(Node<T>& head) {
-  std::vector<Node<T>*> nodes;
-  for (Node<T>* node = &head; node != nullptr; node = node->next) {
-    nodes.push_back(node);
-  }
-  return nodes;
-}
 
 // What a CountingAllocator and all its copies and rebinds did, in one place.
 struct Ledger {

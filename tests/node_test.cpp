@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "nodes_of.hpp"
+
 namespace {
 
 using linked::ChainOwner;
@@ -43,16 +45,6 @@ constexpr std::ptrdiff_t LengthOf(const Node<T>& node) {
 template <class T, class U, std::size_t N>
 constexpr bool Holds(const Node<T>& node, const std::array<U, N>& expected) {
   return std::equal(node.begin(), node.end(), expected.begin(), expected.end());
-}
-
-// Every node reached from `head`, in chain order.
-template <class T>
-std::vector<Node<T>*> NodesOf(Node<T>& head) {
-  std::vector<Node<T>*> nodes;
-  for (Node<T>* node = &head; node != nullptr; node = node->next) {
-    nodes.push_back(node);
-  }
-  return nodes;
 }
 
 // A chain built with Add from `values`, freed with the fixture.
