@@ -13,6 +13,8 @@
 #ifndef LINKED_LIST_LINE_WRITER_HPP_
 #define LINKED_LIST_LINE_WRITER_HPP_
 
+#include "list/detail/require_cxx20.hpp"
+
 #include <cstddef>
 #include <cstdio>
 #include <string_view>

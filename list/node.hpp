@@ -24,10 +24,7 @@
 #ifndef LINKED_LIST_NODE_HPP_
 #define LINKED_LIST_NODE_HPP_
 
-// Below C++20 the concepts further on fail with errors that never say why.
-#if (defined(_MSVC_LANG) && _MSVC_LANG < 202002L) || (!defined(_MSVC_LANG) && __cplusplus < 202002L)
-#error "linked needs C++20: compile with -std=c++20 or later (MSVC: /std:c++20)"
-#endif
+#include "list/detail/require_cxx20.hpp"
 
 #include <concepts>
 #include <cstddef>
@@ -37,8 +34,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "list/detail/node_lines.hpp"
 #include "list/node_allocation.hpp"
-#include "list/text_form.hpp"
+#include "list/printable.hpp"
 
 namespace linked {
 
@@ -175,7 +173,7 @@ struct Node {
   // node: "{", the value, " ", the successor's address as "0x" and lowercase
   // hexadecimal or "<nil>" on the last node, "}". Values print as
   // std::format("{}") prints them, or through their operator<<
-  // (list/text_form.hpp). Each line goes out through WriteLine, in a write
+  // (list/printable.hpp). Each line goes out through WriteLine, in a write
   // call of its own; failed writes are ignored. Walks the whole chain. For a
   // T that is not Printable, a static_assert says what it lacks.
   void GoToEndWithOutput() const {
@@ -221,77 +219,9 @@ struct Node {
   }
 };
 
-namespace detail {
-
-// Hands `free` every node behind `head`, in a loop, after making `head` a
-// chain of one; what the owners below run when they go out of scope.
-template <class T, class Free>
-constexpr void FreeBehind(Node<T>& head, Free free) {
-  Node<T>* currPos = head.next;
-  head.next = nullptr;
-  while (currPos != nullptr) {
-    Node<T>* const done = currPos;
-    currPos = currPos->next;
-    free(done);
-  }
-}
-
-}  // namespace detail
-
-// Frees every node behind a head when it goes out of scope, and leaves the
-// head a chain of one. Declare it right after the head so that it lives
-// exactly as long: no node is freed while the head can still reach it. As a
-// temporary it would free the chain at once, so its constructor is
-// [[nodiscard]]. Nodes linked behind a copy of the head that the head cannot
-// reach (Add on a copy of a one-node chain, say) are not its to free. Costs
-// nothing per node until it runs; then it walks the chain once, in a loop, so
-// a chain of any length is freed on a small stack. This one frees plain
-// nodes with delete; ChainOwner<T, Alloc>, below, frees nodes from an
-// allocator.
-template <std::equality_comparable T, class Alloc = void>
-class ChainOwner {
-  static_assert(std::is_void_v<Alloc>, "ChainOwner<T, Alloc> needs an allocator as Alloc");
-
- public:
-  [[nodiscard]] constexpr explicit ChainOwner(Node<T>& head) noexcept : head_(&head) {}
-  ChainOwner(const ChainOwner&) = delete;
-  ChainOwner& operator=(const ChainOwner&) = delete;
-
-  constexpr ~ChainOwner() {
-    detail::FreeBehind(*head_, [](Node<T>* done) { delete done; });
-  }
-
- private:
-  Node<T>* head_;
-};
-
-template <std::equality_comparable T>
-ChainOwner(Node<T>&) -> ChainOwner<T>;
-
-// Frees, like the plain owner, every node behind a head, through a copy of
-// the allocator that created them, rebound to Node: each node is destroyed
-// and deallocated, never deleted. Build it with an allocator equal to the one
-// given to every Add and Insert on the chain.
-template <std::equality_comparable T, Allocator Alloc>
-class ChainOwner<T, Alloc> {
- public:
-  [[nodiscard]] constexpr ChainOwner(Node<T>& head, const Alloc& alloc) noexcept
-      : head_(&head), nodeAlloc_(alloc) {}
-  ChainOwner(const ChainOwner&) = delete;
-  ChainOwner& operator=(const ChainOwner&) = delete;
-
-  constexpr ~ChainOwner() {
-    detail::FreeBehind(*head_, [this](Node<T>* done) { detail::DeleteNode(nodeAlloc_, done); });
-  }
-
- private:
-  Node<T>* head_;
-  detail::NodeAllocator<Node<T>, Alloc> nodeAlloc_;
-};
-
-template <std::equality_comparable T, Allocator Alloc>
-ChainOwner(Node<T>&, const Alloc&) -> ChainOwner<T, Alloc>;
-
 }  // namespace linked
+
+// The owners come after Node, which they free.
+#include "list/chain_owner.hpp"
 
 #endif  // LINKED_LIST_NODE_HPP_

@@ -9,6 +9,8 @@
 #ifndef LINKED_LIST_NODE_ALLOCATION_HPP_
 #define LINKED_LIST_NODE_ALLOCATION_HPP_
 
+#include "list/detail/require_cxx20.hpp"
+
 #include <concepts>
 #include <cstddef>
 #include <memory>

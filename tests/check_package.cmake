@@ -4,7 +4,7 @@
 # CMake and pkg-config package files and the license, nothing else; and
 # add_subdirectory and FetchContent builds of the list alone.
 if(PREFIX)
-  file(GLOB headers RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/list/*.hpp)
+  file(GLOB_RECURSE headers RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/list/*.hpp)
   list(TRANSFORM headers PREPEND include/linked/)
   set(expected ${headers}
     share/cmake/linked/linkedConfig.cmake

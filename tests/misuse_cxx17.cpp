@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Must not compile when built as C++17: the error must name C++20 before
-// anything else fails.
+// Must not compile when built as C++17: one error, naming C++20, and none
+// after it.
 #include "list/node.hpp"
 
 int main() {

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: MIT
+// The shortest text of a long double wider than double, found by trial, for
+// a standard library whose std::to_chars cannot format one (libc++ 14).
+// Included by list/node.hpp.
+#ifndef LINKED_LIST_DETAIL_LONG_DOUBLE_TRIAL_HPP_
+#define LINKED_LIST_DETAIL_LONG_DOUBLE_TRIAL_HPP_
+
+#include <cfenv>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "list/detail/number_text.hpp"
+
+namespace linked {
+namespace detail {
+
+// Whether std::to_chars writes the positive number 0.d1d2...dn times
+// 10^(exponent + 1), with n = `count` digits and no trailing zero, in fixed
+// notation: unless the scientific one ("d.ddde+XX") is shorter.
+constexpr bool FixedIsNoLonger(int count, int exponent) noexcept {
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  const int exponentDigits = magnitude >= 1000 ? 4 : magnitude >= 100 ? 3 : 2;
+  const int scientificLength = count + (count > 1 ? 1 : 0) + 2 + exponentDigits;
+  int fixedLength = 2 - exponent - 1 + count;  // "0.", the zeros, the digits
+  if (exponent >= 0) {
+    fixedLength = count <= exponent + 1 ? exponent + 1 : count + 1;
+  }
+  return fixedLength <= scientificLength;
+}
+
+// Writes that number, its digits at `digits`, at `out` as std::to_chars
+// writes its shortest form; returns the end of what it wrote.
+inline char* LayOutDigits(char* out, const char* digits, int count, int exponent) noexcept {
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  if (FixedIsNoLonger(count, exponent)) {
+    if (exponent < 0) {
+      *out++ = '0';
+      *out++ = '.';
+      for (int zeros = -exponent - 1; zeros > 0; --zeros) {
+        *out++ = '0';
+      }
+      return std::char_traits<char>::copy(out, digits, static_cast<std::size_t>(count)) + count;
+    }
+    for (int i = 0; i < count || i <= exponent; ++i) {
+      if (i == exponent + 1) {
+        *out++ = '.';
+      }
+      *out++ = i < count ? digits[i] : '0';
+    }
+    return out;
+  }
+  *out++ = digits[0];
+  if (count > 1) {
+    *out++ = '.';
+    out = std::char_traits<char>::copy(out, digits + 1, static_cast<std::size_t>(count - 1)) +
+          (count - 1);
+  }
+  *out++ = 'e';
+  *out++ = exponent < 0 ? '-' : '+';
+  if (magnitude < 10) {
+    *out++ = '0';
+  }
+  return std::to_chars(out, out + 4, magnitude).ptr;
+}
+
+// Whether the decimal with the `count` digits at `digits` and the exponent
+// of LayOutDigits reads back as `val`. Written without a decimal point,
+// which strtold would read by the C locale.
+inline bool ReadsBack(const char* digits, int count, int exponent, long double val) noexcept {
+  char text[std::numeric_limits<long double>::max_digits10 + 8];
+  char* end = std::char_traits<char>::copy(text, digits, static_cast<std::size_t>(count)) + count;
+  *end++ = 'e';
+  end = std::to_chars(end, text + sizeof text - 1, exponent - (count - 1)).ptr;
+  *end = '\0';
+  return std::strtold(text, nullptr) == val;
+}
+
+// Writes the shortest text of `val` that reads back as `val`, found by trial
+// where the library cannot format long double itself: for one significant
+// digit after another, the decimal that snprintf rounds `val` to, or the
+// next one up when that falls short below a power of two (whose gap below is
+// half its gap above), until strtold reads one back as `val`. Laid out as
+// std::to_chars would, which writes an integer in fixed notation with all
+// its digits. `out` has room for MaxValueLength<long double>()
+// characters. snprintf and strtold round in the caller's rounding mode, so
+// the trial runs in the default one, to nearest, as to_chars always does.
+// Costs up to max_digits10 snprintf calls and twice as many strtold calls.
+inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
+  // Sets rounding to nearest while it lives, and then the caller's mode back.
+  class NearestRounding {
+   public:
+    NearestRounding() noexcept {
+      if (saved_ != FE_TONEAREST) {
+        static_cast<void>(std::fesetround(FE_TONEAREST));
+      }
+    }
+    NearestRounding(const NearestRounding&) = delete;
+    NearestRounding& operator=(const NearestRounding&) = delete;
+    ~NearestRounding() {
+      if (saved_ != FE_TONEAREST) {
+        static_cast<void>(std::fesetround(saved_));
+      }
+    }
+
+   private:
+    int saved_ = std::fegetround();
+  } const nearest;
+  if (std::signbit(val)) {
+    *out++ = '-';
+    val = -val;
+  }
+  if (std::isnan(val) || std::isinf(val)) {
+    const std::string_view text = std::isnan(val) ? "nan" : "inf";
+    return text.copy(out, text.size()) + out;
+  }
+  if (val == 0) {
+    *out++ = '0';
+    return out;
+  }
+  constexpr int kMaxDigits = std::numeric_limits<long double>::max_digits10;
+  char digits[kMaxDigits];
+  int count = 0;
+  int exponent = 0;
+  for (int precision = 1; precision <= kMaxDigits; ++precision) {
+    // "d.ddde-XXXX": its decimal point is the C locale's, perhaps several
+    // bytes long, so only the digits and the exponent are read from it.
+    char text[MaxValueLength<long double>() + 8];
+    static_cast<void>(std::snprintf(text, sizeof text, "%.*Le", precision - 1, val));
+    const char* in = text;
+    for (count = 0; *in != 'e' && *in != '\0'; ++in) {
+      if (*in >= '0' && *in <= '9' && count < kMaxDigits) {
+        digits[count++] = *in;
+      }
+    }
+    const bool negative = *in == 'e' && in[1] == '-';
+    in += *in == 'e' ? 2 : 0;
+    exponent = 0;
+    for (; *in >= '0' && *in <= '9'; ++in) {
+      exponent = exponent * 10 + (*in - '0');
+    }
+    exponent = negative ? -exponent : exponent;
+    const long double back = std::strtold(text, nullptr);
+    if (back == val) {
+      break;
+    }
+    if (back < val) {
+      // The next decimal up, carrying into a new leading digit if need be.
+      int last = count - 1;
+      for (; last >= 0 && digits[last] == '9'; --last) {
+        digits[last] = '0';
+      }
+      if (last >= 0) {
+        ++digits[last];
+      } else {
+        digits[0] = '1';
+        ++exponent;
+      }
+      if (ReadsBack(digits, count, exponent, val)) {
+        break;
+      }
+    }
+  }
+  while (count > 1 && digits[count - 1] == '0') {
+    --count;
+  }
+  if (exponent + 1 > count && FixedIsNoLonger(count, exponent)) {
+    // An integer whose shortest digits end in zeros: to_chars writes all its
+    // digits instead, as printf's %f does.
+    char text[MaxValueLength<long double>() + 1];
+    const int length = std::snprintf(text, sizeof text, "%.0Lf", val);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof text) {
+      return std::char_traits<char>::copy(out, text, static_cast<std::size_t>(length)) + length;
+    }
+  }
+  return LayOutDigits(out, digits, count, exponent);
+}
+
+}  // namespace detail
+}  // namespace linked
+
+#endif  // LINKED_LIST_DETAIL_LONG_DOUBLE_TRIAL_HPP_

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+// The text of numbers and links on a node line: how long each can be, 128-bit
+// integers in decimal, and a successor's address in hexadecimal. Included by
+// list/node.hpp.
+#ifndef LINKED_LIST_DETAIL_NUMBER_TEXT_HPP_
+#define LINKED_LIST_DETAIL_NUMBER_TEXT_HPP_
+
+#include <charconv>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "list/printable.hpp"
+
+namespace linked {
+namespace detail {
+
+// The digits of the largest decimal exponent of a T in scientific form, at
+// least two as printf writes them: that of its largest value or of its
+// smallest subnormal one, whose exponent lies at most max_digits10 below
+// min_exponent10.
+template <class T>
+consteval std::size_t ExponentDigits() {
+  int largest = std::numeric_limits<T>::max_exponent10;
+  if (std::numeric_limits<T>::max_digits10 - std::numeric_limits<T>::min_exponent10 > largest) {
+    largest = std::numeric_limits<T>::max_digits10 - std::numeric_limits<T>::min_exponent10;
+  }
+  std::size_t digits = 0;
+  for (; largest != 0; largest /= 10) {
+    ++digits;
+  }
+  return digits < 2 ? 2 : digits;
+}
+
+// The most characters that FormatValue writes for a T.
+template <ShortText T>
+consteval std::size_t MaxValueLength() {
+  if constexpr (std::same_as<T, bool>) {
+    return 5;  // "false"
+  } else if constexpr (std::same_as<T, char>) {
+    return 1;
+  } else if constexpr (Integer128<T>) {
+    return 1 + 39;  // a sign and the 39 digits of 2^128 - 1
+  } else if constexpr (DecimalInteger<T>) {
+    return 1 + std::numeric_limits<T>::digits10 + 1;
+  } else {
+    // The shortest form is never longer than the scientific one: a sign,
+    // up to max_digits10 digits and their point, "e-" and the exponent.
+    return 1 + std::numeric_limits<T>::max_digits10 + 1 + 2 + ExponentDigits<T>();
+  }
+}
+
+#ifdef __SIZEOF_INT128__
+// std::to_chars takes 128-bit integers only in the GNU dialects, so they
+// get a digit loop of their own.
+template <Integer128 T>
+char* FormatInteger128(char* out, T val) noexcept {
+  UInt128 magnitude = static_cast<UInt128>(val);
+  if (val < 0) {
+    *out++ = '-';
+    magnitude = 0 - magnitude;  // also right for the lowest value
+  }
+  char digits[39];
+  char* first = digits + sizeof digits;
+  do {
+    *--first = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  for (; first != digits + sizeof digits; ++first) {
+    *out++ = *first;
+  }
+  return out;
+}
+#endif
+
+// The link part of a node line is "<nil>" or "0x" and up to one hex digit
+// per nibble of an address.
+inline constexpr std::size_t kMaxLinkLength = 2 + 2 * sizeof(std::uintptr_t);
+
+// Writes the link part of a node line at `out`, which has room for
+// kMaxLinkLength characters; returns the end of what it wrote.
+inline char* FormatLink(char* out, const void* next) noexcept {
+  if (next == nullptr) {
+    const std::string_view nil = "<nil>";
+    return nil.copy(out, nil.size()) + out;
+  }
+  *out++ = '0';
+  *out++ = 'x';
+  return std::to_chars(out, out + kMaxLinkLength - 2, reinterpret_cast<std::uintptr_t>(next), 16)
+      .ptr;
+}
+
+// What follows the value on a node line: " ", the link, "}" and the line
+// feed.
+inline constexpr std::size_t kMaxLineEndLength = 1 + kMaxLinkLength + 2;
+
+// Writes the end of a node line at `out`, which has room for
+// kMaxLineEndLength characters; returns the end of what it wrote.
+inline char* FormatLineEnd(char* out, const void* next) noexcept {
+  *out++ = ' ';
+  out = FormatLink(out, next);
+  *out++ = '}';
+  *out++ = '\n';
+  return out;
+}
+
+}  // namespace detail
+}  // namespace linked
+
+#endif  // LINKED_LIST_DETAIL_NUMBER_TEXT_HPP_
