@@ -9,7 +9,9 @@
 // where POSIX write exists, as they go anyway without <unistd.h> and
 // <poll.h>. They keep their order, but stdio may split a long line into
 // several writes, and a write that fails with EAGAIN or EINTR (a non-blocking
-// stdout, a signal) loses text there: stdio does not wait or retry.
+// stdout, a signal) loses text there: stdio does not wait or retry. Set it the
+// same way for every translation unit of a program: the writer is inline, and
+// a program holding both keeps one of them for all its units.
 #ifndef LINKED_LIST_LINE_WRITER_HPP_
 #define LINKED_LIST_LINE_WRITER_HPP_
 
@@ -33,14 +35,30 @@
 #define LINKED_HAS_POSIX_WRITE 0
 #endif
 
-namespace linked {
+// glibc, musl and Bionic say how much stdio holds for a stream, so that an
+// empty stdout costs no fflush before every line.
+#if __has_include(<stdio_ext.h>)
+#include <stdio_ext.h>
+#define LINKED_HAS_FPENDING 1
+#else
+#define LINKED_HAS_FPENDING 0
+#endif
 
-// Each way of writing has a namespace of its own, so that translation units
-// built with and without LINKED_NO_POSIX_WRITE link into one program without
-// two different definitions of one inline function.
-#if LINKED_HAS_POSIX_WRITE
+namespace linked {
 namespace detail {
 
+// Hands stdio's pending text for stdout to the system, so that what was
+// printed before a line comes out before it.
+inline void FlushStdout() {
+#if LINKED_HAS_FPENDING
+  if (__fpending(stdout) == 0) {
+    return;
+  }
+#endif
+  static_cast<void>(std::fflush(stdout));
+}
+
+#if LINKED_HAS_POSIX_WRITE
 // Waits until `descriptor`, full and non-blocking, can take more; false when
 // it never will (an error or hang-up), so that the line is dropped.
 inline bool AwaitWritable(int descriptor) {
@@ -55,47 +73,62 @@ inline bool AwaitWritable(int descriptor) {
     }
   }
 }
+#endif
 
 }  // namespace detail
 
-inline namespace posix_write {
-#else
-inline namespace stdio_write {
-#endif
+namespace detail {
 
-// Writes `line` to standard output in one write call of its own, when stdout
-// is a terminal, a regular file or a pipe with room for it. Text that stdio
-// holds for stdout was printed first, so it is flushed first, in writes of
-// its own; text printed afterwards follows the line. A write cut short by a
-// signal or a full pipe goes on with the rest, after waiting for room if
-// stdout is non-blocking; any other failure drops the rest of the line, and
-// nothing is reported. Not noexcept: write and poll are cancellation points,
-// and a cancelled thread unwinds through here.
-inline void WriteLine(std::string_view line) {
-  static_cast<void>(std::fflush(stdout));
+// Standard output for a run of whole lines, each in one write call of its
+// own, when stdout is a terminal, a regular file or a pipe with room for it.
+// Text that stdio holds for stdout was printed first, so it is flushed first,
+// in writes of its own, once for the run: nothing between its lines prints
+// to stdout through stdio. A write cut short by a signal or a full pipe goes
+// on with the rest, after waiting for room if stdout is non-blocking; any
+// other failure drops the rest of the line, and nothing is reported. Not
+// noexcept: write and poll are cancellation points, and a cancelled thread
+// unwinds through here.
+class StdoutLines {
+ public:
 #if LINKED_HAS_POSIX_WRITE
-  const int descriptor = fileno(stdout);
-  while (!line.empty()) {
-    const ssize_t written = ::write(descriptor, line.data(), line.size());
-    if (written >= 0) {
-      // A short write (a signal, a full pipe, a full disk, a file size
-      // limit) leaves the rest for another call, which an error then ends.
-      line.remove_prefix(static_cast<std::size_t>(written));
-    } else if (errno == EINTR) {
-      continue;  // a signal came before anything was written
-    } else if ((errno != EAGAIN && errno != EWOULDBLOCK) || !detail::AwaitWritable(descriptor)) {
-      return;
+  StdoutLines() : descriptor_((FlushStdout(), fileno(stdout))) {}
+
+  void Write(std::string_view line) const {
+    while (!line.empty()) {
+      const ssize_t written = ::write(descriptor_, line.data(), line.size());
+      if (written >= 0) {
+        // A short write (a signal, a full pipe, a full disk, a file size
+        // limit) leaves the rest for another call, which an error then ends.
+        line.remove_prefix(static_cast<std::size_t>(written));
+      } else if (errno == EINTR) {
+        continue;  // a signal came before anything was written
+      } else if ((errno != EAGAIN && errno != EWOULDBLOCK) || !AwaitWritable(descriptor_)) {
+        return;
+      }
     }
   }
-#else
-  static_cast<void>(std::fwrite(line.data(), 1, line.size(), stdout));
-  static_cast<void>(std::fflush(stdout));
-#endif
-}
 
-}  // inline namespace posix_write or stdio_write
+ private:
+  int descriptor_;
+#else
+  StdoutLines() { FlushStdout(); }
+
+  void Write(std::string_view line) const {
+    static_cast<void>(std::fwrite(line.data(), 1, line.size(), stdout));
+    static_cast<void>(std::fflush(stdout));
+  }
+#endif
+};
+
+}  // namespace detail
+
+// Writes `line` to standard output in one write call of its own, after what
+// stdio holds for stdout, as detail::StdoutLines describes.
+inline void WriteLine(std::string_view line) { detail::StdoutLines().Write(line); }
+
 }  // namespace linked
 
 #undef LINKED_HAS_POSIX_WRITE
+#undef LINKED_HAS_FPENDING
 
 #endif  // LINKED_LIST_LINE_WRITER_HPP_

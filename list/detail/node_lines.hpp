@@ -147,10 +147,12 @@ class NodeLineWriter<T> {
 };
 
 // The sink of the dump to standard output: each line in a write call of its
-// own, failures ignored.
+// own, failures ignored. Made as the dump starts, which is when stdio's text
+// for stdout is flushed.
 struct StdoutSink {
+  StdoutLines out;
   bool operator()(std::string_view line) const {
-    WriteLine(line);
+    out.Write(line);
     return true;
   }
 };
