@@ -5,24 +5,33 @@
 # and statically, and of the floor (bench/floor.c), all under callgrind in the
 # same environment. Each demo is reported as static or dynamic, read from its
 # program headers: a dynamic one names an interpreter, the dynamic loader.
-# Instruction counts repeat from run to run, unlike times, but they grow with
-# the size of the environment: compare them only side by side, as here.
+#
+# Every program runs with an empty environment. glibc's start-up reads the
+# whole environment, at several hundred instructions a variable, the same for
+# every program; in a shell's environment that adds tens of thousands to each
+# count and pulls every ratio towards 1, by an amount that differs from one
+# machine to the next. Empty, the counts repeat on any machine of a kind.
+# With --keep-environment they run in the caller's environment instead.
 #
 # With --fail-above RATIO it exits 1 when a demo costs more than RATIO times
-# the dynamically linked C program (CI's guard on the demo's cost). The static
-# C program is shown beside it, not guarded.
+# the statically linked C program (CI's guard on the demo's cost), or when
+# there is no static C library to build that program with.
 #
-#   bench/demo_cost.sh [--fail-above RATIO] [demo binary...]
+#   bench/demo_cost.sh [--keep-environment] [--fail-above RATIO] [demo binary...]
 #
 # The demo binary defaults to build/release/demo/demo; give a static and a
 # dynamic build to compare both in one run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 limit=""
-if [ "${1:-}" = --fail-above ]; then
-  limit=$2
-  shift 2
-fi
+environment=(env -i)
+while [ $# -gt 0 ]; do
+  case $1 in
+    --fail-above) limit=$2; shift 2 ;;
+    --keep-environment) environment=(); shift ;;
+    *) break ;;
+  esac
+done
 demos=("$@")
 if [ ${#demos[@]} -eq 0 ]; then
   demos=("$(cd "$here/.." && pwd)/build/release/demo/demo")
@@ -75,7 +84,8 @@ fi
 
 counts=()
 for program in "${programs[@]}"; do
-  count=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" 2>&1 >/dev/null |
+  count=$("${environment[@]}" "$(command -v valgrind)" --tool=callgrind \
+    --callgrind-out-file=/dev/null "$program" 2>&1 >/dev/null |
     sed -n 's/.*Collected : //p')
   if ! [[ $count =~ ^[0-9]+$ ]]; then
     echo "callgrind gave no instruction count for $program" >&2
@@ -87,7 +97,7 @@ done
 c_dynamic=${counts[0]}
 c_static=${counts[1]}
 [ "$have_static" -eq 1 ] || c_static=""
-echo "instructions of the whole process"
+echo "instructions of the whole process, in $([ ${#environment[@]} -gt 0 ] && echo "an empty" || echo "this") environment"
 printf '%-60s %12s %12s %12s\n' program instructions "/ C dynamic" "/ C static"
 for i in "${!programs[@]}"; do
   awk -v label="${labels[$i]}" -v count="${counts[$i]}" -v dyn="$c_dynamic" -v sta="$c_static" \
@@ -97,11 +107,15 @@ done
 
 status=0
 if [ -n "$limit" ]; then
+  if [ "$have_static" -eq 0 ]; then
+    echo "no static C program to hold the demo to" >&2
+    exit 1
+  fi
   for i in "${!programs[@]}"; do
     [[ ${labels[$i]} == demo,* ]] || continue
-    if ! awk -v ours="${counts[$i]}" -v base="$c_dynamic" -v limit="$limit" \
+    if ! awk -v ours="${counts[$i]}" -v base="$c_static" -v limit="$limit" \
       'BEGIN { exit !(ours <= limit * base) }'; then
-      echo "${labels[$i]} costs more than $limit times the dynamic C program" >&2
+      echo "${labels[$i]} costs more than $limit times the static C program" >&2
       if [ "$(linkage "${programs[$i]}")" = dynamic ]; then
         echo "  (it is linked dynamically; the guard is meant for a static demo, which" \
           "needs static C and C++ runtimes: Debian's libc6-dev and libstdc++-12-dev)" >&2
