@@ -567,9 +567,12 @@ constexpr bool EveryWayAtCompileTime(const Allocs&... alloc) {
   RunDemoScript(linkedList);
   Chain copy(linkedList);
   Chain moved(std::move(copy));
+  // Both assignments replace nodes, which must be freed.
   Chain<std::int64_t, Allocs...> assigned(0, alloc...);
+  assigned.Add(1);
   assigned = moved;
-  copy = std::move(moved);  // NOLINT(bugprone-use-after-move)
+  copy.Add(5);  // NOLINT(bugprone-use-after-move): a moved-from chain is a chain of one
+  copy = std::move(moved);
   copy.Add(99);
   constexpr std::array<std::int64_t, 10> expected{12, 4, 7, 22, 10, 11, 65, 2, 3, 1};
   return std::equal(linkedList.begin(), linkedList.end(), expected.begin(), expected.end()) &&
