@@ -75,6 +75,9 @@ class Chain {
   // The allocator a constructor takes: Alloc, and for a plain chain a
   // stand-in that no constructor takes, since no parameter can be void.
   using AllocatorArg = std::conditional_t<std::is_void_v<Alloc>, NodeAlloc, Alloc>;
+  static constexpr bool kNothrowMoveAssignment =
+      (Allocation::kMoveAssignmentPropagates || Allocation::kAlwaysEqual) &&
+      std::is_nothrow_move_assignable_v<T>;
 
  public:
   using iterator = typename Node<T>::iterator;
@@ -125,11 +128,12 @@ class Chain {
   // value is moved into a new node from this chain's allocator and `other`'s
   // are freed; if that throws, this chain is as it was. Walks this chain
   // once, and `other` too in that case. noexcept where the standard
-  // containers' move assignment is and T's is. Self-assignment changes
-  // nothing.
+  // containers' move assignment is and T's is; where it is not, the move
+  // may have to allocate. Self-assignment changes nothing.
+  // NOLINTBEGIN(performance-noexcept-move-constructor)
   constexpr Chain& operator=(Chain&& other) noexcept(
-      (Allocation::kMoveAssignmentPropagates || Allocation::kAlwaysEqual) &&
-      std::is_nothrow_move_assignable_v<T>) requires std::is_move_assignable_v<T> {
+      kNothrowMoveAssignment) requires std::is_move_assignable_v<T> {
+    // NOLINTEND(performance-noexcept-move-constructor)
     if (this == &other) {
       return *this;
     }

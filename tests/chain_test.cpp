@@ -469,6 +469,7 @@ TEST_F(ChainFailureTest, ACopyThatThrowsLeavesNothingBehind) {
         const auto run = [&] {
           switch (c.change) {
             case Change::kCopy: {
+              // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is the test
               const Chain<Counted, Alloc> copy(source);
               break;
             }
@@ -574,10 +575,11 @@ constexpr bool EveryWayAtCompileTime(const Allocs&... alloc) {
   copy.Add(5);  // NOLINT(bugprone-use-after-move): a moved-from chain is a chain of one
   copy = std::move(moved);
   copy.Add(99);
+  const bool leftOne = moved.head().next == nullptr;  // NOLINT(bugprone-use-after-move)
   constexpr std::array<std::int64_t, 10> expected{12, 4, 7, 22, 10, 11, 65, 2, 3, 1};
   return std::equal(linkedList.begin(), linkedList.end(), expected.begin(), expected.end()) &&
          std::equal(assigned.begin(), assigned.end(), expected.begin(), expected.end()) &&
-         copy.head().Index(99) == 10 && moved.head().next == nullptr;
+         copy.head().Index(99) == 10 && leftOne;
 }
 static_assert(EveryWayAtCompileTime());
 static_assert(EveryWayAtCompileTime(std::allocator<std::int64_t>()));
