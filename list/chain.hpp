@@ -30,7 +30,7 @@ namespace detail {
 // when the chain is copied or assigned: Alloc rebound to NodeT, through
 // std::allocator_traits, as the standard containers do.
 template <class NodeT, class Alloc>
-struct ChainAllocator {
+struct ChainAllocation {
   using type = NodeAllocator<NodeT, Alloc>;
   using Traits = std::allocator_traits<type>;
   static constexpr bool kCopyAssignmentPropagates =
@@ -47,7 +47,7 @@ struct ChainAllocator {
 // Nodes from new and delete: nothing to keep, and any chain may free any
 // other's nodes, as with std::allocator.
 template <class NodeT>
-struct ChainAllocator<NodeT, void> {
+struct ChainAllocation<NodeT, void> {
   struct type {};
   static constexpr bool kCopyAssignmentPropagates = false;
   static constexpr bool kMoveAssignmentPropagates = true;
@@ -70,7 +70,7 @@ class Chain {
   static_assert(std::is_void_v<Alloc> || Allocator<Alloc>,
                 "Chain<T, Alloc> needs an allocator as Alloc, or no Alloc for new and delete");
 
-  using Allocation = detail::ChainAllocator<Node<T>, Alloc>;
+  using Allocation = detail::ChainAllocation<Node<T>, Alloc>;
   using NodeAlloc = typename Allocation::type;
   // The allocator a constructor takes: Alloc, and for a plain chain a
   // stand-in that no constructor takes, since no parameter can be void.
@@ -110,8 +110,8 @@ class Chain {
   // from `other`'s allocator only where propagate_on_container_copy_assignment
   // says so, else from this chain's own; then frees the old nodes. The copy is
   // made whole first, so if an allocation or a copy throws this chain is as it
-  // was (T's move assignment then moves the new head value in). Walks each
-  // chain once. Self-assignment changes nothing.
+  // was; only then does T's move assignment move the new head value in. Walks
+  // each chain once. Self-assignment changes nothing.
   constexpr Chain& operator=(
       const Chain& other) requires std::copy_constructible<T> && std::is_move_assignable_v<T> {
     if (this != &other) {
@@ -217,6 +217,7 @@ class Chain {
     }
   }
 
+  // Creates a node holding `newVal` and no successor, the way Add does.
   template <class Value>
   constexpr Node<T>* NewNode(Value&& newVal) {
     if constexpr (std::is_void_v<Alloc>) {
@@ -226,6 +227,8 @@ class Chain {
     }
   }
 
+  // Frees every node behind the head the way NewNode made it, leaving a
+  // chain of one.
   constexpr void FreeNodes() noexcept {
     if constexpr (std::is_void_v<Alloc>) {
       detail::FreeBehind(head_, [](Node<T>* done) { delete done; });

@@ -540,6 +540,11 @@ static_assert(kMoveAssignsAsAVectorDoes<std::allocator<std::int64_t>> &&
               kMoveAssignsAsAVectorDoes<CountingAllocator<std::int64_t>> &&
               kMoveAssignsAsAVectorDoes<CountingAllocator<std::int64_t, std::true_type>>);
 
+// A plain chain, or one from a stateless allocator, is no bigger than its head.
+static_assert(sizeof(Chain<std::int64_t>) == sizeof(Node<std::int64_t>));
+static_assert(sizeof(Chain<std::int64_t, std::allocator<std::int64_t>>) ==
+              sizeof(Node<std::int64_t>));
+
 // A chain of a move-only type moves but does not copy.
 static_assert(std::is_nothrow_move_constructible_v<Chain<MoveOnly>> &&
               std::is_nothrow_move_assignable_v<Chain<MoveOnly>>);
