@@ -10,10 +10,15 @@
 //   unlinks one. Declare a ChainOwner beside the head to free them all when
 //   the head goes out of scope.
 // - Add and Insert given an allocator take the node from it instead, and only
-//   a ChainOwner built with an equal allocator gives it back. An owner frees
+//   an owner built with an equal allocator gives it back. An owner frees
 //   every node behind its head one way, so a chain holds either plain nodes
 //   only or nodes from equal allocators only: a node of the other kind in it
 //   is freed the wrong way, which is undefined behaviour.
+// - A chain that is returned, stored in a member or a container, moved or
+//   copied is a Chain instead: one value that holds the head and owns the
+//   nodes behind it, with deep copies (list/chain.hpp). Add to it through the
+//   Chain: on a Chain<T, Alloc>, a node from head().Add(v) comes from new and
+//   would be freed through the allocator.
 // - `next` is a plain link that owns nothing, so copying a Node copies `val`
 //   and the link only: the copy shares the head's successors. The read-only
 //   operations (Index, GoToEndWithOutput) give the same answers on a copy.
@@ -45,7 +50,7 @@ namespace linked {
 // chain. Copies are shallow on purpose, see the rules above. A node is also a
 // forward range over the values from itself to the last node, and every
 // operation but the dump is constexpr, so a chain can be built, walked and
-// freed (by a ChainOwner) during constant evaluation.
+// freed (by a ChainOwner or a Chain) during constant evaluation.
 template <std::equality_comparable T>
 // Add and Insert with an allocator move a new node into its storage, which
 // may throw when T's move may; they leave the chain unchanged if it does.
@@ -56,8 +61,8 @@ struct Node {
 
   // Walks the values of a chain forward; `Value` is T, or const T for a walk
   // through a const Node. No operation moves or frees a node, so Add and
-  // Insert leave every iterator valid; a ChainOwner's end invalidates those
-  // past the head.
+  // Insert leave every iterator valid; the end of a ChainOwner or a Chain,
+  // and assigning to a Chain, invalidate those past the head.
   template <class Value>
   class ValueIterator {
     using NodePtr = std::conditional_t<std::is_const_v<Value>, const Node*, Node*>;
@@ -222,6 +227,7 @@ struct Node {
 }  // namespace linked
 
 // The owners come after Node, which they free.
+#include "list/chain.hpp"
 #include "list/chain_owner.hpp"
 
 #endif  // LINKED_LIST_NODE_HPP_

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "counting_allocator.hpp"
 #include "list/node.hpp"
 #include "nodes_of.hpp"
 
@@ -28,73 +29,6 @@ namespace {
 using linked::ChainOwner;
 using linked::Node;
 using IntNode = Node<std::int64_t>;
-
-// What a CountingAllocator and all its copies and rebinds did, in one place.
-struct Ledger {
-  // Addresses handed out and not yet given back, with their sizes in bytes.
-  std::map<const void*, std::size_t> live;
-  int allocations = 0;
-  int deallocations = 0;
-  int constructs = 0;
-  int destroys = 0;
-  // Deallocations of an address not handed out, or with another size.
-  int wrongFrees = 0;
-  // While set, allocate throws std::bad_alloc.
-  bool failAllocations = false;
-};
-
-// Allocates from std::allocator and records every call in a Ledger.
-template <class T>
-class CountingAllocator {
- public:
-  using value_type = T;
-
-  explicit CountingAllocator(Ledger& ledger) noexcept : ledger_(&ledger) {}
-  template <class U>
-  // Implicit, as rebinding needs.
-  CountingAllocator(const CountingAllocator<U>& other) noexcept : ledger_(&other.ledger()) {}
-
-  T* allocate(std::size_t n) {
-#if __cpp_exceptions
-    if (ledger_->failAllocations) {
-      throw std::bad_alloc();
-    }
-#endif
-    T* const storage = std::allocator<T>().allocate(n);
-    ledger_->live.emplace(storage, n * sizeof(T));
-    ++ledger_->allocations;
-    return storage;
-  }
-
-  void deallocate(T* storage, std::size_t n) noexcept {
-    const auto found = ledger_->live.find(storage);
-    if (found == ledger_->live.end() || found->second != n * sizeof(T)) {
-      ++ledger_->wrongFrees;
-    } else {
-      ledger_->live.erase(found);
-    }
-    ++ledger_->deallocations;
-    std::allocator<T>().deallocate(storage, n);
-  }
-
-  template <class U, class... Args>
-  void construct(U* storage, Args&&... args) {
-    std::construct_at(storage, std::forward<Args>(args)...);
-    ++ledger_->constructs;
-  }
-
-  template <class U>
-  void destroy(U* object) noexcept {
-    std::destroy_at(object);
-    ++ledger_->destroys;
-  }
-
-  Ledger& ledger() const noexcept { return *ledger_; }
-  friend bool operator==(const CountingAllocator&, const CountingAllocator&) = default;
-
- private:
-  Ledger* ledger_;
-};
 
 // A move-only element that counts its live instances, so that a node never
 // destroyed or destroyed twice shows as a count. While `failMoves` is set its
@@ -244,14 +178,14 @@ TEST(AllocatorTest, AFailedAddOrInsertTakesNothing) {
       const std::map<const void*, std::size_t> taken = ledger.live;
       const int live = Tracked::live;
 
-      ledger.failAllocations = allocationFails;
+      ledger.allocationsLeft = allocationFails ? 0 : -1;
       Tracked::failMoves = !allocationFails;
       if (allocationFails) {
         EXPECT_THROW(c.change(head, alloc), std::bad_alloc);
       } else {
         EXPECT_THROW(c.change(head, alloc), std::runtime_error);
       }
-      ledger.failAllocations = false;
+      ledger.allocationsLeft = -1;
       Tracked::failMoves = false;
 
       EXPECT_EQ(NodesOf(head), nodes);
@@ -273,6 +207,19 @@ concept AddsWith = requires(IntNode& node, const Arg& arg) {
 static_assert(AddsWith<std::allocator<std::int64_t>> && AddsWith<std::allocator<char>>);
 static_assert(AddsWith<CountingAllocator<int>>);
 static_assert(!AddsWith<int> && !AddsWith<IntNode>);
+
+// An allocator in all but ==, without which nothing can tell whether an
+// owner's copy may free the nodes that another copy made: refused.
+template <class T>
+struct WithoutEquality {
+  using value_type = T;
+  T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+  void deallocate(T* storage, std::size_t n) noexcept {
+    std::allocator<T>().deallocate(storage, n);
+  }
+};
+static_assert(linked::Allocator<CountingAllocator<int>> && linked::Allocator<std::allocator<int>>);
+static_assert(!linked::Allocator<WithoutEquality<int>> && !AddsWith<WithoutEquality<int>>);
 
 // The owner built with an allocator is deduced; the plain one keeps its name.
 static_assert(std::same_as<decltype(ChainOwner(std::declval<IntNode&>(),
