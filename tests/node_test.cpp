@@ -48,9 +48,9 @@ constexpr bool Holds(const Node<T>& node, const std::array<U, N>& expected) {
 }
 
 // A chain built with Add from `values`, freed with the fixture.
-class Chain {
+class OwnedHead {
  public:
-  Chain(std::initializer_list<std::int64_t> values) : head_{*values.begin()} {
+  OwnedHead(std::initializer_list<std::int64_t> values) : head_{*values.begin()} {
     for (auto it = values.begin() + 1; it != values.end(); ++it) {
       head_.Add(*it);
     }
@@ -67,7 +67,7 @@ class Chain {
 
 TEST(GoToEndTest, ReturnsTheLastNodeItself) {
   for (const auto values : {std::initializer_list<std::int64_t>{12}, {12, 4}, {12, 4, 7, 22, 65}}) {
-    Chain chain(values);
+    OwnedHead chain(values);
     SCOPED_TRACE(testing::Message() << "chain of " << values.size());
     EXPECT_EQ(&chain.head().GoToEnd(), chain.Nodes().back());
     EXPECT_EQ(&std::as_const(chain.head()).GoToEnd(), chain.Nodes().back());
@@ -75,7 +75,7 @@ TEST(GoToEndTest, ReturnsTheLastNodeItself) {
 }
 
 TEST(AddTest, AppendsOneFreshNodeBehindTheLast) {
-  Chain chain({12});
+  OwnedHead chain({12});
   chain.head().Add(4);
   const std::vector<IntNode*> two = chain.Nodes();
   ASSERT_EQ(two.size(), 2U);
@@ -107,7 +107,7 @@ TEST(GoToPositionTest, StopsAtLenMinusOneOrTheLastNode) {
                        {100, 4},
                        {kMax, 4}}) {
     SCOPED_TRACE(testing::Message() << "len " << c.len);
-    Chain chain({12, 4, 7, 22, 65});
+    OwnedHead chain({12, 4, 7, 22, 65});
     EXPECT_EQ(&chain.head().GoToPosition(c.len), chain.Nodes()[c.expected]);
     EXPECT_EQ(&std::as_const(chain.head()).GoToPosition(c.len), chain.Nodes()[c.expected]);
   }
@@ -136,7 +136,7 @@ TEST(InsertTest, LinksTheNewNodeInAtIndex) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "chain of " << c.before.size() << ", index " << c.index);
-    Chain chain(c.before);
+    OwnedHead chain(c.before);
     std::vector<IntNode*> nodes = chain.Nodes();
 
     chain.head().Insert(99, c.index);
@@ -158,7 +158,7 @@ TEST(IndexTest, FindsTheLowestPositionOrMinusOne) {
     std::int64_t cmpVal;
     std::int64_t expected;
   };
-  Chain chain({12, 4, -7, 4, kMin, 11});
+  OwnedHead chain({12, 4, -7, 4, kMin, 11});
   for (const Case c : {Case{12, 0}, {4, 1}, {-7, 2}, {kMin, 4}, {11, 5}, {0, -1}, {kMax, -1}}) {
     SCOPED_TRACE(testing::Message() << "cmpVal " << c.cmpVal);
     EXPECT_EQ(chain.head().Index(c.cmpVal), c.expected);
@@ -168,7 +168,7 @@ TEST(IndexTest, FindsTheLowestPositionOrMinusOne) {
 }
 
 TEST(CopyTest, ACopySharesTheSuccessors) {
-  Chain chain({12, 4, 7});
+  OwnedHead chain({12, 4, 7});
   const IntNode copy = chain.head();
   EXPECT_EQ(copy.next, chain.head().next);
   EXPECT_EQ(copy.Index(7), 2);
@@ -368,7 +368,7 @@ static_assert(std::convertible_to<IntNode::iterator, IntNode::const_iterator>);
 static_assert(!std::convertible_to<IntNode::const_iterator, IntNode::iterator>);
 
 TEST(RangeTest, WalksTheValuesInTheNodesFromThisOneToTheLast) {
-  Chain chain({12, 4, 7, 22});
+  OwnedHead chain({12, 4, 7, 22});
   const std::vector<IntNode*> nodes = chain.Nodes();
 
   // Each value is read in its node, not from a copy.
@@ -400,7 +400,7 @@ TEST(RangeTest, WalksTheValuesInTheNodesFromThisOneToTheLast) {
 // A walk that may write, handed on as a read-only one, goes on from the same
 // node: checked in the middle, since at the end every walk is the same.
 TEST(RangeTest, AWalkBecomesReadOnlyWhereItIs) {
-  Chain chain({12, 4, 7, 22});
+  OwnedHead chain({12, 4, 7, 22});
   const std::vector<IntNode*> nodes = chain.Nodes();
   for (std::size_t at = 0; at < nodes.size(); ++at) {
     SCOPED_TRACE(testing::Message() << "position " << at);
@@ -414,7 +414,7 @@ TEST(RangeTest, AWalkBecomesReadOnlyWhereItIs) {
 }
 
 TEST(RangeTest, ACopyOfTheHeadWalksTheSameSuccessors) {
-  Chain chain({12, 4, 7});
+  OwnedHead chain({12, 4, 7});
   const IntNode copy = chain.head();
   EXPECT_TRUE(std::equal(copy.begin(), copy.end(), chain.head().begin(), chain.head().end()));
   EXPECT_EQ(&*std::next(copy.begin()), &chain.head().next->val);
