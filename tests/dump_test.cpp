@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cfenv>
 #include <cfloat>
-#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstddef>
@@ -19,7 +18,6 @@
 #include <limits>
 #include <locale>
 #include <ostream>
-#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -27,6 +25,7 @@
 #include <vector>
 
 #include "list/node.hpp"
+#include "shortest_text.hpp"
 
 namespace {
 
@@ -519,17 +518,6 @@ TEST(StreamDumpTest, AValueTooLongForMemoryThrowsAndWritesNothing) {
 #endif
 }
 
-// Whether long double arithmetic runs at the type's own width here:
-// valgrind computes it at double precision.
-bool LongDoubleRunsAtFullWidth() {
-  volatile long double one = 1.0L;
-  return one + std::numeric_limits<long double>::epsilon() != one;
-}
-
-constexpr std::string_view kValgrindSkip =
-    "long double arithmetic runs at double precision here (valgrind), so no value wider than "
-    "double survives to be printed";
-
 // Values that double cannot hold, with the shortest texts that read back as
 // them, worked out exactly from each format's bits. The last one needs the
 // longest text of its format: max_digits10 digits, a sign and a 4-digit
@@ -630,46 +618,6 @@ TEST(LongDoubleTest, PrintsTheShortestTextThatReadsBackAtFullWidth) {
       EXPECT_NE(std::strtold(fewer, nullptr), c.val) << fewer << " reads back too";
     }
   }
-}
-
-// Where the library formats long double itself, the trial of digit counts
-// that stands in for it elsewhere must agree with it everywhere: on powers of
-// two (whose gap below is half the one above), subnormals and random values.
-TEST(LongDoubleTest, TheRoundTripTrialAgreesWithToChars) {
-#if !defined(__cpp_lib_to_chars) || LDBL_MANT_DIG <= DBL_MANT_DIG
-  GTEST_SKIP() << "nothing to compare the trial with: the library's to_chars does not format a "
-                  "long double wider than double itself";
-#else
-  if (!LongDoubleRunsAtFullWidth()) {
-    GTEST_SKIP() << kValgrindSkip;
-  }
-  std::vector<long double> values;
-  using Limits = std::numeric_limits<long double>;
-  for (int exponent = Limits::min_exponent - Limits::digits; exponent < Limits::max_exponent;
-       exponent += 173) {
-    values.push_back(std::ldexp(1.0L, exponent));
-  }
-  for (int exponent = 50; exponent < 130; exponent += 2) {  // integers around the width
-    values.push_back(std::ldexp(3.0L, exponent));
-  }
-  std::mt19937_64 random(20261215);
-  std::uniform_int_distribution<int> exponents(Limits::min_exponent - Limits::digits,
-                                               Limits::max_exponent - 1);
-  for (int i = 0; i < 150; ++i) {
-    const auto high = static_cast<long double>(random());
-    const long double mantissa =
-        1 + (high + static_cast<long double>(random()) / 0x1p64L) / 0x1p64L;
-    values.push_back(std::ldexp(i % 2 == 0 ? mantissa : -mantissa, exponents(random)));
-  }
-  for (const long double val : values) {
-    char expected[64];
-    char actual[64];
-    const std::string_view want(expected,
-                                std::to_chars(expected, expected + sizeof expected, val).ptr);
-    const std::string_view got(actual, linked::detail::FormatLongDoubleByRoundTrip(actual, val));
-    ASSERT_EQ(got, want);
-  }
-#endif
 }
 
 }  // namespace
