@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -121,6 +122,40 @@ TEST(LongDoubleTest, TheDumpPrintsTheExactShortestText) {
     ASSERT_EQ(line, expected) << "for " << HexOf(node->val);
   }
   EXPECT_FALSE(std::getline(lines, line)) << "a line too many";
+}
+
+// x87 reads a zero exponent field with the integer bit set, an encoding it
+// never produces itself, as 2^-16382 * 1.f; std::to_chars prints that value.
+TEST(LongDoubleTest, PseudoDenormalsPrintAsTheValueTheHardwareReads) {
+#if LDBL_MANT_DIG == 64
+  if (!LongDoubleRunsAtFullWidth()) {
+    GTEST_SKIP() << kValgrindSkip;
+  }
+  for (const std::uint64_t significand : {std::uint64_t{1} << 63, (std::uint64_t{1} << 63) + 1,
+                                          std::uint64_t{0xc0ffee0123456789}, ~std::uint64_t{0}}) {
+    for (const bool negative : {false, true}) {
+      // Little-endian: the significand, then the sign and the 15-bit
+      // exponent, here 0.
+      unsigned char bytes[sizeof(long double)] = {};
+      std::memcpy(bytes, &significand, sizeof significand);
+      bytes[9] = negative ? 0x80 : 0;
+      long double pseudoDenormal = 0;
+      std::memcpy(&pseudoDenormal, bytes, sizeof bytes);
+      const long double magnitude = std::ldexp(static_cast<long double>(significand), -16445);
+      const long double read = negative ? -magnitude : magnitude;
+      SCOPED_TRACE(testing::Message()
+                   << "significand " << std::hex << significand << (negative ? ", negative" : ""));
+      ASSERT_EQ(pseudoDenormal, read) << "the hardware reads another value";
+      const std::string expected = ShortestText(read);
+      EXPECT_EQ(TrialText(pseudoDenormal), expected);
+      std::ostringstream out;
+      linked::Node<long double>{pseudoDenormal}.GoToEndWithOutput(out);
+      EXPECT_EQ(out.str(), "{" + expected + " <nil>}\n");
+    }
+  }
+#else
+  GTEST_SKIP() << "pseudo-denormals exist only in x87's 80-bit format";
+#endif
 }
 
 }  // namespace
