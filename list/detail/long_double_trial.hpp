@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -152,8 +153,10 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
     *out++ = '0';
     return out;
   }
-  constexpr int kMaxDigits = std::numeric_limits<long double>::max_digits10;
-  char digits[kMaxDigits];
+  char digits[std::numeric_limits<long double>::max_digits10];
+  // Digit counts are tried up to the buffer's size, max_digits10, which
+  // always reads back.
+  constexpr int kMaxDigits = static_cast<int>(std::size(digits));
   int count = 0;
   int exponent = 0;
   for (int precision = 1; precision <= kMaxDigits; ++precision) {
