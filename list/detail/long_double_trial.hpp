@@ -6,6 +6,7 @@
 #define LINKED_LIST_DETAIL_LONG_DOUBLE_TRIAL_HPP_
 
 #include <bit>
+#include <cassert>
 #include <cfenv>
 #include <cfloat>
 #include <charconv>
@@ -182,7 +183,9 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
       break;
     }
     if (back < val) {
-      // The next decimal up, carrying into a new leading digit if need be.
+      // The next decimal up, carrying into a new leading digit if need be
+      // (9.3 tries 10 at one digit, which never reads back, but costs less
+      // to try than to rule out).
       int last = count - 1;
       for (; last >= 0 && digits[last] == '9'; --last) {
         digits[last] = '0';
@@ -198,9 +201,10 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
       }
     }
   }
-  while (count > 1 && digits[count - 1] == '0') {
-    --count;
-  }
+  // The text found has no trailing zero: with one it is a decimal of one
+  // digit fewer, and as such the nearest, or the next up, at that count too,
+  // where the trial would have stopped already.
+  assert(count == 1 || digits[count - 1] != '0');
   if (exponent + 1 > count && FixedIsNoLonger(count, exponent)) {
     // An integer whose shortest digits end in zeros: to_chars writes all its
     // digits instead, as printf's %f does.
