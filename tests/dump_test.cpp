@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <cfloat>
 #include <cinttypes>
@@ -110,6 +111,48 @@ TEST(DumpTest, PrintsEveryValueInPlainDecimal) {
   EXPECT_EQ(DumpOf(IntNode{-5}), "{-5 <nil>}\n");
 }
 
+// The line the dump composes for a value of type T whose successor is at
+// `next`, which need not be a node: the dump reads only its address.
+template <class T>
+std::string ComposedLine(const T& val, const void* next) {
+  linked::detail::NodeLineWriter<T> writer{};
+  std::string line;
+  auto record = [&line](std::string_view text) {
+    line = text;
+    return true;
+  };
+  EXPECT_TRUE(writer.Write(val, next, record));
+  return line;
+}
+
+struct Point {
+  int x;
+  int y;
+  bool operator==(const Point&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Point& point) {
+    return out << '(' << point.x << ',' << point.y << ')';
+  }
+};
+
+// No node lies where every bit of an address is set, but the line has room
+// for that longest link beside the longest value of each type.
+TEST(DumpTest, TheLongestLinkPrintsWholeBesideTheLongestValue) {
+  const auto* const allBitsSet = std::bit_cast<const void*>(~std::uintptr_t{0});
+  const std::string link = " 0x" + std::string(2 * sizeof(std::uintptr_t), 'f') + "}\n";
+  EXPECT_EQ(ComposedLine(kMin, allBitsSet), "{-9223372036854775808" + link);
+  EXPECT_EQ(ComposedLine(std::numeric_limits<std::uint64_t>::max(), allBitsSet),
+            "{18446744073709551615" + link);
+  EXPECT_EQ(ComposedLine(-std::numeric_limits<double>::min(), allBitsSet),
+            "{-2.2250738585072014e-308" + link);
+#ifdef __SIZEOF_INT128__
+  const auto int128Max = static_cast<linked::detail::Int128>(~linked::detail::UInt128{0} >> 1);
+  EXPECT_EQ(ComposedLine(-int128Max - 1, allBitsSet),
+            "{-170141183460469231731687303715884105728" + link);
+#endif
+  EXPECT_EQ(ComposedLine(Point{-1, 2}, allBitsSet), "{(-1,2)" + link);
+  EXPECT_EQ(ComposedLine(std::string("text"), allBitsSet), "{text" + link);
+}
+
 TEST(DumpTest, ACopyAndARepeatPrintTheSameLines) {
   IntNode head{12};
   const ChainOwner owner(head);
@@ -149,15 +192,6 @@ void ExpectDump(std::initializer_list<Shown<T>> cases) {
   EXPECT_EQ(DumpOf(head), expected);
   EXPECT_EQ(StreamDumpOf(head), expected) << "the dump into a stream";
 }
-
-struct Point {
-  int x;
-  int y;
-  bool operator==(const Point&) const = default;
-  friend std::ostream& operator<<(std::ostream& out, const Point& point) {
-    return out << '(' << point.x << ',' << point.y << ')';
-  }
-};
 
 // Prints `count` copies of `letter`, through operator<< in pieces.
 struct Repeated {
