@@ -206,91 +206,120 @@ struct Repeated {
   }
 };
 
-// Values print as std::format("{}", value) prints them.
-TEST(TextFormTest, EveryTypeFamilyPrintsAsStdFormatDoes) {
-  {
-    SCOPED_TRACE("8-bit integers are numbers, not characters");
-    ExpectDump<std::uint8_t>({{65, "65"}, {7, "7"}, {10, "10"}, {0, "0"}, {255, "255"}});
-    ExpectDump<std::int8_t>({{-1, "-1"}, {-128, "-128"}, {127, "127"}});
-  }
-  {
-    SCOPED_TRACE("other integer widths");
-    ExpectDump<short>({{-32768, "-32768"}, {0, "0"}});
-    ExpectDump<std::uint64_t>(
-        {{std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"}});
-  }
+// A family of element types, and the dumps that show how it prints.
+struct TypeFamily {
+  const char* name;
+  void (*expectDumps)();
+  friend void PrintTo(const TypeFamily& family, std::ostream* out) { *out << family.name; }
+};
+
+const TypeFamily kTypeFamilies[] = {
+    {"EightBitIntegersAsNumbersNotCharacters",
+     [] {
+       ExpectDump<std::uint8_t>({{65, "65"}, {7, "7"}, {10, "10"}, {0, "0"}, {255, "255"}});
+       ExpectDump<std::int8_t>({{-1, "-1"}, {-128, "-128"}, {127, "127"}});
+     }},
+    {"OtherIntegerWidths",
+     [] {
+       ExpectDump<short>({{-32768, "-32768"}, {0, "0"}});
+       ExpectDump<std::uint64_t>(
+           {{std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"}});
+     }},
 #ifdef __SIZEOF_INT128__
-  {
-    SCOPED_TRACE("128-bit integers");
-    using linked::detail::Int128;
-    using linked::detail::UInt128;
-    const Int128 max = static_cast<Int128>(~UInt128{0} >> 1);
-    ExpectDump<Int128>({{-max - 1, "-170141183460469231731687303715884105728"},
-                        {max, "170141183460469231731687303715884105727"},
-                        {-1, "-1"},
-                        {0, "0"}});
-    ExpectDump<UInt128>({{~UInt128{0}, "340282366920938463463374607431768211455"},
-                         {UInt128{10'000'000'000'000'000'000U}, "10000000000000000000"}});
-  }
+    {"Integers128",
+     [] {
+       using linked::detail::Int128;
+       using linked::detail::UInt128;
+       const Int128 max = static_cast<Int128>(~UInt128{0} >> 1);
+       ExpectDump<Int128>({{-max - 1, "-170141183460469231731687303715884105728"},
+                           {max, "170141183460469231731687303715884105727"},
+                           {-1, "-1"},
+                           {0, "0"}});
+       ExpectDump<UInt128>({{~UInt128{0}, "340282366920938463463374607431768211455"},
+                            {UInt128{10'000'000'000'000'000'000U}, "10000000000000000000"}});
+     }},
 #endif
-  {
-    SCOPED_TRACE("floating point: the shortest text that reads back the same");
-    constexpr double kInf = std::numeric_limits<double>::infinity();
-    ExpectDump<double>({{0.1 + 0.2, "0.30000000000000004"},
-                        {1234567.0, "1234567"},
-                        {0.1, "0.1"},
-                        {-0.0, "-0"},
-                        {1e300, "1e+300"},
-                        {std::numeric_limits<double>::denorm_min(), "5e-324"},
-                        {kInf, "inf"},
-                        {-kInf, "-inf"},
-                        {std::numeric_limits<double>::quiet_NaN(), "nan"},
-                        {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
-                        {std::numeric_limits<double>::signaling_NaN(), "nan"}});
-    ExpectDump<float>({{0.1F, "0.1"},
-                       {1234567.0F, "1234567"},
-                       {3.4028235e38F, "3.4028235e+38"},
-                       {std::numeric_limits<float>::signaling_NaN(), "nan"}});
+    // Floating point: the shortest text that reads back the same.
+    {"Double",
+     [] {
+       constexpr double kInf = std::numeric_limits<double>::infinity();
+       ExpectDump<double>({{0.1 + 0.2, "0.30000000000000004"},
+                           {1234567.0, "1234567"},
+                           {0.1, "0.1"},
+                           {-0.0, "-0"},
+                           {1e300, "1e+300"},
+                           {std::numeric_limits<double>::denorm_min(), "5e-324"},
+                           {kInf, "inf"},
+                           {-kInf, "-inf"},
+                           {std::numeric_limits<double>::quiet_NaN(), "nan"},
+                           {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
+                           {std::numeric_limits<double>::signaling_NaN(), "nan"}});
+     }},
+    {"Float",
+     [] {
+       ExpectDump<float>({{0.1F, "0.1"},
+                          {1234567.0F, "1234567"},
+                          {3.4028235e38F, "3.4028235e+38"},
+                          {std::numeric_limits<float>::signaling_NaN(), "nan"}});
+     }},
     // Exact in double as well: valgrind computes long double at double
     // precision. LongDoubleTest holds the values only long double can.
-    ExpectDump<long double>({{1234567.0L, "1234567"},
-                             {-2.5L, "-2.5"},
-                             {0.375L, "0.375"},
-                             {1e16L, "1e+16"},
-                             {123456789012.5L, "123456789012.5"},
-                             {-0.0L, "-0"}});
-  }
-  {
-    SCOPED_TRACE("bool, char and strings");
-    ExpectDump<bool>({{true, "true"}, {false, "false"}});
-    ExpectDump<char>({{'A', "A"}, {' ', " "}});
-    ExpectDump<std::string>({{"hello", "hello"}, {"big wide", "big wide"}, {"", ""}});
-    ExpectDump<std::string_view>({{"a view", "a view"}});
-  }
-  {
-    SCOPED_TRACE("a const element prints as its plain type");
-    ExpectDump<const double>({{0.1 + 0.2, "0.30000000000000004"}});
-    ExpectDump<const bool>({{false, "false"}});
-    ExpectDump<const std::int8_t>({{-1, "-1"}});
-    ExpectDump<const char>({{'A', "A"}});
-  }
-  {
-    SCOPED_TRACE("anything else through its operator<<");
-    ExpectDump<Point>({{{1, 2}, "(1,2)"}, {{3, -4}, "(3,-4)"}});
-    ExpectDump<const char*>({{"text", "text"}});
-  }
-  {
-    SCOPED_TRACE("texts longer than any line before them, and shorter again");
-    const std::string longer(5000, 'y');
-    const std::string longest(70000, 'w');
-    ExpectDump<Repeated>({{{3, 'x'}, "xxx"},
-                          {{longer.size(), 'y'}, longer},
-                          {{2, 'z'}, "zz"},
-                          {{longest.size(), 'w'}, longest},
-                          {{0, 'v'}, ""}});
-    ExpectDump<std::string>({{longer, longer}, {"zz", "zz"}, {longest, longest}});
-  }
-}
+    {"LongDouble",
+     [] {
+       ExpectDump<long double>({{1234567.0L, "1234567"},
+                                {-2.5L, "-2.5"},
+                                {0.375L, "0.375"},
+                                {1e16L, "1e+16"},
+                                {123456789012.5L, "123456789012.5"},
+                                {-0.0L, "-0"}});
+     }},
+    {"Bool",
+     [] {
+       ExpectDump<bool>({{true, "true"}, {false, "false"}});
+     }},
+    {"Char",
+     [] {
+       ExpectDump<char>({{'A', "A"}, {' ', " "}});
+     }},
+    {"Strings",
+     [] {
+       ExpectDump<std::string>({{"hello", "hello"}, {"big wide", "big wide"}, {"", ""}});
+       ExpectDump<std::string_view>({{"a view", "a view"}});
+     }},
+    {"ConstElementsAsTheirPlainType",
+     [] {
+       ExpectDump<const double>({{0.1 + 0.2, "0.30000000000000004"}});
+       ExpectDump<const bool>({{false, "false"}});
+       ExpectDump<const std::int8_t>({{-1, "-1"}});
+       ExpectDump<const char>({{'A', "A"}});
+     }},
+    {"AnythingElseThroughItsOperatorShift",
+     [] {
+       ExpectDump<Point>({{{1, 2}, "(1,2)"}, {{3, -4}, "(3,-4)"}});
+       ExpectDump<const char*>({{"text", "text"}});
+     }},
+    {"TextsLongerThanAnyLineBeforeThemAndShorterAgain",
+     [] {
+       const std::string longer(5000, 'y');
+       const std::string longest(70000, 'w');
+       ExpectDump<Repeated>({{{3, 'x'}, "xxx"},
+                             {{longer.size(), 'y'}, longer},
+                             {{2, 'z'}, "zz"},
+                             {{longest.size(), 'w'}, longest},
+                             {{0, 'v'}, ""}});
+       ExpectDump<std::string>({{longer, longer}, {"zz", "zz"}, {longest, longest}});
+     }},
+};
+
+class TypeFamilyTest : public testing::TestWithParam<TypeFamily> {};
+
+// Values print as std::format("{}", value) prints them.
+TEST_P(TypeFamilyTest, PrintsAsStdFormatDoes) { GetParam().expectDumps(); }
+
+INSTANTIATE_TEST_SUITE_P(TextForm, TypeFamilyTest, testing::ValuesIn(kTypeFamilies),
+                         [](const testing::TestParamInfo<TypeFamily>& family) {
+                           return std::string(family.param.name);
+                         });
 
 TEST(ElementTypeTest, AStringChainWorks) {
   linked::Node<std::string> head{"hello"};
