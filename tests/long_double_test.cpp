@@ -86,8 +86,8 @@ TEST(LongDoubleTest, TheRoundTripTrialPrintsTheExactShortestText) {
     GTEST_SKIP() << kValgrindSkip;
   }
   if (linked::detail::kLibraryFormatsLongDouble && StrtoldMisreadsBelowAPowerOfTwo()) {
-    GTEST_SKIP() << "the trial is only as right as strtold, which misreads decimals near powers "
-                    "of two here; the dump does not use the trial here";
+    GTEST_SKIP() << "strtold misreads decimals near powers of two here, and the trial is only "
+                    "as right as strtold; the dump does not use the trial on this platform";
   }
   for (const long double val : HardValues()) {
     ASSERT_EQ(TrialText(val), ShortestText(val)) << "for " << HexOf(val);
