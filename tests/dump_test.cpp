@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <cfloat>
-#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstddef>
@@ -19,7 +19,6 @@
 #include <limits>
 #include <locale>
 #include <ostream>
-#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "list/node.hpp"
+#include "shortest_text.hpp"
 
 namespace {
 
@@ -111,6 +111,48 @@ TEST(DumpTest, PrintsEveryValueInPlainDecimal) {
   EXPECT_EQ(DumpOf(IntNode{-5}), "{-5 <nil>}\n");
 }
 
+// The line the dump composes for a value of type T whose successor is at
+// `next`, which need not be a node: the dump reads only its address.
+template <class T>
+std::string ComposedLine(const T& val, const void* next) {
+  linked::detail::NodeLineWriter<T> writer{};
+  std::string line;
+  auto record = [&line](std::string_view text) {
+    line = text;
+    return true;
+  };
+  EXPECT_TRUE(writer.Write(val, next, record));
+  return line;
+}
+
+struct Point {
+  int x;
+  int y;
+  bool operator==(const Point&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Point& point) {
+    return out << '(' << point.x << ',' << point.y << ')';
+  }
+};
+
+// No node lies where every bit of an address is set, but the line has room
+// for that longest link beside the longest value of each type.
+TEST(DumpTest, TheLongestLinkPrintsWholeBesideTheLongestValue) {
+  const auto* const allBitsSet = std::bit_cast<const void*>(~std::uintptr_t{0});
+  const std::string link = " 0x" + std::string(2 * sizeof(std::uintptr_t), 'f') + "}\n";
+  EXPECT_EQ(ComposedLine(kMin, allBitsSet), "{-9223372036854775808" + link);
+  EXPECT_EQ(ComposedLine(std::numeric_limits<std::uint64_t>::max(), allBitsSet),
+            "{18446744073709551615" + link);
+  EXPECT_EQ(ComposedLine(-std::numeric_limits<double>::min(), allBitsSet),
+            "{-2.2250738585072014e-308" + link);
+#ifdef __SIZEOF_INT128__
+  const auto int128Max = static_cast<linked::detail::Int128>(~linked::detail::UInt128{0} >> 1);
+  EXPECT_EQ(ComposedLine(-int128Max - 1, allBitsSet),
+            "{-170141183460469231731687303715884105728" + link);
+#endif
+  EXPECT_EQ(ComposedLine(Point{-1, 2}, allBitsSet), "{(-1,2)" + link);
+  EXPECT_EQ(ComposedLine(std::string("text"), allBitsSet), "{text" + link);
+}
+
 TEST(DumpTest, ACopyAndARepeatPrintTheSameLines) {
   IntNode head{12};
   const ChainOwner owner(head);
@@ -151,15 +193,6 @@ void ExpectDump(std::initializer_list<Shown<T>> cases) {
   EXPECT_EQ(StreamDumpOf(head), expected) << "the dump into a stream";
 }
 
-struct Point {
-  int x;
-  int y;
-  bool operator==(const Point&) const = default;
-  friend std::ostream& operator<<(std::ostream& out, const Point& point) {
-    return out << '(' << point.x << ',' << point.y << ')';
-  }
-};
-
 // Prints `count` copies of `letter`, through operator<< in pieces.
 struct Repeated {
   std::size_t count;
@@ -173,91 +206,120 @@ struct Repeated {
   }
 };
 
-// Values print as std::format("{}", value) prints them.
-TEST(TextFormTest, EveryTypeFamilyPrintsAsStdFormatDoes) {
-  {
-    SCOPED_TRACE("8-bit integers are numbers, not characters");
-    ExpectDump<std::uint8_t>({{65, "65"}, {7, "7"}, {10, "10"}, {0, "0"}, {255, "255"}});
-    ExpectDump<std::int8_t>({{-1, "-1"}, {-128, "-128"}, {127, "127"}});
-  }
-  {
-    SCOPED_TRACE("other integer widths");
-    ExpectDump<short>({{-32768, "-32768"}, {0, "0"}});
-    ExpectDump<std::uint64_t>(
-        {{std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"}});
-  }
+// A family of element types, and the dumps that show how it prints.
+struct TypeFamily {
+  const char* name;
+  void (*expectDumps)();
+  friend void PrintTo(const TypeFamily& family, std::ostream* out) { *out << family.name; }
+};
+
+const TypeFamily kTypeFamilies[] = {
+    {"EightBitIntegersAsNumbersNotCharacters",
+     [] {
+       ExpectDump<std::uint8_t>({{65, "65"}, {7, "7"}, {10, "10"}, {0, "0"}, {255, "255"}});
+       ExpectDump<std::int8_t>({{-1, "-1"}, {-128, "-128"}, {127, "127"}});
+     }},
+    {"OtherIntegerWidths",
+     [] {
+       ExpectDump<short>({{-32768, "-32768"}, {0, "0"}});
+       ExpectDump<std::uint64_t>(
+           {{std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"}});
+     }},
 #ifdef __SIZEOF_INT128__
-  {
-    SCOPED_TRACE("128-bit integers");
-    using linked::detail::Int128;
-    using linked::detail::UInt128;
-    const Int128 max = static_cast<Int128>(~UInt128{0} >> 1);
-    ExpectDump<Int128>({{-max - 1, "-170141183460469231731687303715884105728"},
-                        {max, "170141183460469231731687303715884105727"},
-                        {-1, "-1"},
-                        {0, "0"}});
-    ExpectDump<UInt128>({{~UInt128{0}, "340282366920938463463374607431768211455"},
-                         {UInt128{10'000'000'000'000'000'000U}, "10000000000000000000"}});
-  }
+    {"Integers128",
+     [] {
+       using linked::detail::Int128;
+       using linked::detail::UInt128;
+       const Int128 max = static_cast<Int128>(~UInt128{0} >> 1);
+       ExpectDump<Int128>({{-max - 1, "-170141183460469231731687303715884105728"},
+                           {max, "170141183460469231731687303715884105727"},
+                           {-1, "-1"},
+                           {0, "0"}});
+       ExpectDump<UInt128>({{~UInt128{0}, "340282366920938463463374607431768211455"},
+                            {UInt128{10'000'000'000'000'000'000U}, "10000000000000000000"}});
+     }},
 #endif
-  {
-    SCOPED_TRACE("floating point: the shortest text that reads back the same");
-    constexpr double kInf = std::numeric_limits<double>::infinity();
-    ExpectDump<double>({{0.1 + 0.2, "0.30000000000000004"},
-                        {1234567.0, "1234567"},
-                        {0.1, "0.1"},
-                        {-0.0, "-0"},
-                        {1e300, "1e+300"},
-                        {std::numeric_limits<double>::denorm_min(), "5e-324"},
-                        {kInf, "inf"},
-                        {-kInf, "-inf"},
-                        {std::numeric_limits<double>::quiet_NaN(), "nan"},
-                        {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
-                        {std::numeric_limits<double>::signaling_NaN(), "nan"}});
-    ExpectDump<float>({{0.1F, "0.1"},
-                       {1234567.0F, "1234567"},
-                       {3.4028235e38F, "3.4028235e+38"},
-                       {std::numeric_limits<float>::signaling_NaN(), "nan"}});
+    // Floating point: the shortest text that reads back the same.
+    {"Double",
+     [] {
+       constexpr double kInf = std::numeric_limits<double>::infinity();
+       ExpectDump<double>({{0.1 + 0.2, "0.30000000000000004"},
+                           {1234567.0, "1234567"},
+                           {0.1, "0.1"},
+                           {-0.0, "-0"},
+                           {1e300, "1e+300"},
+                           {std::numeric_limits<double>::denorm_min(), "5e-324"},
+                           {kInf, "inf"},
+                           {-kInf, "-inf"},
+                           {std::numeric_limits<double>::quiet_NaN(), "nan"},
+                           {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
+                           {std::numeric_limits<double>::signaling_NaN(), "nan"}});
+     }},
+    {"Float",
+     [] {
+       ExpectDump<float>({{0.1F, "0.1"},
+                          {1234567.0F, "1234567"},
+                          {3.4028235e38F, "3.4028235e+38"},
+                          {std::numeric_limits<float>::signaling_NaN(), "nan"}});
+     }},
     // Exact in double as well: valgrind computes long double at double
     // precision. LongDoubleTest holds the values only long double can.
-    ExpectDump<long double>({{1234567.0L, "1234567"},
-                             {-2.5L, "-2.5"},
-                             {0.375L, "0.375"},
-                             {1e16L, "1e+16"},
-                             {123456789012.5L, "123456789012.5"},
-                             {-0.0L, "-0"}});
-  }
-  {
-    SCOPED_TRACE("bool, char and strings");
-    ExpectDump<bool>({{true, "true"}, {false, "false"}});
-    ExpectDump<char>({{'A', "A"}, {' ', " "}});
-    ExpectDump<std::string>({{"hello", "hello"}, {"big wide", "big wide"}, {"", ""}});
-    ExpectDump<std::string_view>({{"a view", "a view"}});
-  }
-  {
-    SCOPED_TRACE("a const element prints as its plain type");
-    ExpectDump<const double>({{0.1 + 0.2, "0.30000000000000004"}});
-    ExpectDump<const bool>({{false, "false"}});
-    ExpectDump<const std::int8_t>({{-1, "-1"}});
-    ExpectDump<const char>({{'A', "A"}});
-  }
-  {
-    SCOPED_TRACE("anything else through its operator<<");
-    ExpectDump<Point>({{{1, 2}, "(1,2)"}, {{3, -4}, "(3,-4)"}});
-    ExpectDump<const char*>({{"text", "text"}});
-  }
-  {
-    SCOPED_TRACE("texts longer than any line before them, and shorter again");
-    const std::string longer(5000, 'y');
-    const std::string longest(70000, 'w');
-    ExpectDump<Repeated>({{{3, 'x'}, "xxx"},
-                          {{longer.size(), 'y'}, longer},
-                          {{2, 'z'}, "zz"},
-                          {{longest.size(), 'w'}, longest},
-                          {{0, 'v'}, ""}});
-    ExpectDump<std::string>({{longer, longer}, {"zz", "zz"}, {longest, longest}});
-  }
-}
+    {"LongDouble",
+     [] {
+       ExpectDump<long double>({{1234567.0L, "1234567"},
+                                {-2.5L, "-2.5"},
+                                {0.375L, "0.375"},
+                                {1e16L, "1e+16"},
+                                {123456789012.5L, "123456789012.5"},
+                                {-0.0L, "-0"}});
+     }},
+    {"Bool",
+     [] {
+       ExpectDump<bool>({{true, "true"}, {false, "false"}});
+     }},
+    {"Char",
+     [] {
+       ExpectDump<char>({{'A', "A"}, {' ', " "}});
+     }},
+    {"Strings",
+     [] {
+       ExpectDump<std::string>({{"hello", "hello"}, {"big wide", "big wide"}, {"", ""}});
+       ExpectDump<std::string_view>({{"a view", "a view"}});
+     }},
+    {"ConstElementsAsTheirPlainType",
+     [] {
+       ExpectDump<const double>({{0.1 + 0.2, "0.30000000000000004"}});
+       ExpectDump<const bool>({{false, "false"}});
+       ExpectDump<const std::int8_t>({{-1, "-1"}});
+       ExpectDump<const char>({{'A', "A"}});
+     }},
+    {"AnythingElseThroughItsOperatorShift",
+     [] {
+       ExpectDump<Point>({{{1, 2}, "(1,2)"}, {{3, -4}, "(3,-4)"}});
+       ExpectDump<const char*>({{"text", "text"}});
+     }},
+    {"TextsLongerThanAnyLineBeforeThemAndShorterAgain",
+     [] {
+       const std::string longer(5000, 'y');
+       const std::string longest(70000, 'w');
+       ExpectDump<Repeated>({{{3, 'x'}, "xxx"},
+                             {{longer.size(), 'y'}, longer},
+                             {{2, 'z'}, "zz"},
+                             {{longest.size(), 'w'}, longest},
+                             {{0, 'v'}, ""}});
+       ExpectDump<std::string>({{longer, longer}, {"zz", "zz"}, {longest, longest}});
+     }},
+};
+
+class TypeFamilyTest : public testing::TestWithParam<TypeFamily> {};
+
+// Values print as std::format("{}", value) prints them.
+TEST_P(TypeFamilyTest, PrintsAsStdFormatDoes) { GetParam().expectDumps(); }
+
+INSTANTIATE_TEST_SUITE_P(TextForm, TypeFamilyTest, testing::ValuesIn(kTypeFamilies),
+                         [](const testing::TestParamInfo<TypeFamily>& family) {
+                           return std::string(family.param.name);
+                         });
 
 TEST(ElementTypeTest, AStringChainWorks) {
   linked::Node<std::string> head{"hello"};
@@ -519,17 +581,6 @@ TEST(StreamDumpTest, AValueTooLongForMemoryThrowsAndWritesNothing) {
 #endif
 }
 
-// Whether long double arithmetic runs at the type's own width here:
-// valgrind computes it at double precision.
-bool LongDoubleRunsAtFullWidth() {
-  volatile long double one = 1.0L;
-  return one + std::numeric_limits<long double>::epsilon() != one;
-}
-
-constexpr std::string_view kValgrindSkip =
-    "long double arithmetic runs at double precision here (valgrind), so no value wider than "
-    "double survives to be printed";
-
 // Values that double cannot hold, with the shortest texts that read back as
 // them, worked out exactly from each format's bits. The last one needs the
 // longest text of its format: max_digits10 digits, a sign and a 4-digit
@@ -630,46 +681,6 @@ TEST(LongDoubleTest, PrintsTheShortestTextThatReadsBackAtFullWidth) {
       EXPECT_NE(std::strtold(fewer, nullptr), c.val) << fewer << " reads back too";
     }
   }
-}
-
-// Where the library formats long double itself, the trial of digit counts
-// that stands in for it elsewhere must agree with it everywhere: on powers of
-// two (whose gap below is half the one above), subnormals and random values.
-TEST(LongDoubleTest, TheRoundTripTrialAgreesWithToChars) {
-#if !defined(__cpp_lib_to_chars) || LDBL_MANT_DIG <= DBL_MANT_DIG
-  GTEST_SKIP() << "nothing to compare the trial with: the library's to_chars does not format a "
-                  "long double wider than double itself";
-#else
-  if (!LongDoubleRunsAtFullWidth()) {
-    GTEST_SKIP() << kValgrindSkip;
-  }
-  std::vector<long double> values;
-  using Limits = std::numeric_limits<long double>;
-  for (int exponent = Limits::min_exponent - Limits::digits; exponent < Limits::max_exponent;
-       exponent += 173) {
-    values.push_back(std::ldexp(1.0L, exponent));
-  }
-  for (int exponent = 50; exponent < 130; exponent += 2) {  // integers around the width
-    values.push_back(std::ldexp(3.0L, exponent));
-  }
-  std::mt19937_64 random(20261215);
-  std::uniform_int_distribution<int> exponents(Limits::min_exponent - Limits::digits,
-                                               Limits::max_exponent - 1);
-  for (int i = 0; i < 150; ++i) {
-    const auto high = static_cast<long double>(random());
-    const long double mantissa =
-        1 + (high + static_cast<long double>(random()) / 0x1p64L) / 0x1p64L;
-    values.push_back(std::ldexp(i % 2 == 0 ? mantissa : -mantissa, exponents(random)));
-  }
-  for (const long double val : values) {
-    char expected[64];
-    char actual[64];
-    const std::string_view want(expected,
-                                std::to_chars(expected, expected + sizeof expected, val).ptr);
-    const std::string_view got(actual, linked::detail::FormatLongDoubleByRoundTrip(actual, val));
-    ASSERT_EQ(got, want);
-  }
-#endif
 }
 
 }  // namespace

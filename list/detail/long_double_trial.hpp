@@ -5,12 +5,17 @@
 #ifndef LINKED_LIST_DETAIL_LONG_DOUBLE_TRIAL_HPP_
 #define LINKED_LIST_DETAIL_LONG_DOUBLE_TRIAL_HPP_
 
+#include <bit>
+#include <cassert>
 #include <cfenv>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -81,13 +86,38 @@ inline bool ReadsBack(const char* digits, int count, int exponent, long double v
   return std::strtold(text, nullptr) == val;
 }
 
+// Whether long double is x87's 80-bit extended format, little-endian: a
+// 64-bit significand with an explicit integer bit, then the sign and a
+// 15-bit exponent.
+inline constexpr bool kLongDoubleIsX87 = LDBL_MANT_DIG == 64 && LDBL_MIN_EXP == -16381 &&
+                                         LDBL_MAX_EXP == 16384 &&
+                                         std::endian::native == std::endian::little;
+
+// Returns `val` in the encoding the hardware gives its value. x87 reads a
+// zero exponent field with the integer bit set (a pseudo-denormal, which it
+// never produces itself) as 2^-16382 * 1.f, the same value as exponent field
+// 1 gives, but printf reads it as a subnormal without that bit.
+inline long double WithCanonicalEncoding(long double val) noexcept {
+  if constexpr (kLongDoubleIsX87) {
+    unsigned char bytes[sizeof val];
+    std::memcpy(bytes, &val, sizeof val);
+    const bool integerBit = (bytes[7] & 0x80) != 0;
+    if (integerBit && bytes[8] == 0 && (bytes[9] & 0x7f) == 0) {
+      bytes[8] = 1;
+      std::memcpy(&val, bytes, sizeof val);
+    }
+  }
+  return val;
+}
+
 // Writes the shortest text of `val` that reads back as `val`, found by trial
 // where the library cannot format long double itself: for one significant
 // digit after another, the decimal that snprintf rounds `val` to, or the
 // next one up when that falls short below a power of two (whose gap below is
 // half its gap above), until strtold reads one back as `val`. Laid out as
 // std::to_chars would, which writes an integer in fixed notation with all
-// its digits. `out` has room for MaxValueLength<long double>()
+// its digits. An x87 pseudo-denormal prints as the value the hardware reads,
+// as to_chars prints it. `out` has room for MaxValueLength<long double>()
 // characters. snprintf and strtold round in the caller's rounding mode, so
 // the trial runs in the default one, to nearest, as to_chars always does.
 // Costs up to max_digits10 snprintf calls and twice as many strtold calls.
@@ -111,6 +141,7 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
    private:
     int saved_ = std::fegetround();
   } const nearest;
+  val = WithCanonicalEncoding(val);
   if (std::signbit(val)) {
     *out++ = '-';
     val = -val;
@@ -123,8 +154,10 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
     *out++ = '0';
     return out;
   }
-  constexpr int kMaxDigits = std::numeric_limits<long double>::max_digits10;
-  char digits[kMaxDigits];
+  char digits[std::numeric_limits<long double>::max_digits10];
+  // Digit counts are tried up to the buffer's size, max_digits10, which
+  // always reads back.
+  constexpr int kMaxDigits = static_cast<int>(std::size(digits));
   int count = 0;
   int exponent = 0;
   for (int precision = 1; precision <= kMaxDigits; ++precision) {
@@ -150,7 +183,9 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
       break;
     }
     if (back < val) {
-      // The next decimal up, carrying into a new leading digit if need be.
+      // The next decimal up, carrying into a new leading digit if need be
+      // (9.3 tries 10 at one digit, which never reads back, but costs less
+      // to try than to rule out).
       int last = count - 1;
       for (; last >= 0 && digits[last] == '9'; --last) {
         digits[last] = '0';
@@ -166,9 +201,10 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
       }
     }
   }
-  while (count > 1 && digits[count - 1] == '0') {
-    --count;
-  }
+  // The text found has no trailing zero: with one it is a decimal of one
+  // digit fewer, and as such the nearest, or the next up, at that count too,
+  // where the trial would have stopped already.
+  assert(count == 1 || digits[count - 1] != '0');
   if (exponent + 1 > count && FixedIsNoLonger(count, exponent)) {
     // An integer whose shortest digits end in zeros: to_chars writes all its
     // digits instead, as printf's %f does.
