@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
-// Prints a line of stdio text, a chain whose first node line is over 10,000
-// characters long, then stdio text again. The process tests check that each
-// reaches standard output in writes of its own, in this order.
+// Prints a line of stdio text, a chain whose first node line is long (10,000
+// characters, or as many as its argument says), then stdio text again. The
+// process tests check that each reaches standard output in writes of its
+// own, in this order.
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "list/node.hpp"
 
-int main() {
+int main(int argc, char** argv) {
+  const std::size_t length = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10'000;
+
   std::printf("before the dump\n");
 
-  linked::Node<std::string> head{std::string(10'000, 'x')};
+  linked::Node<std::string> head{std::string(length, 'x')};
   const linked::ChainOwner owner(head);
   head.Add("short");
   head.GoToEndWithOutput();
