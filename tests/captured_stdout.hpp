@@ -6,6 +6,7 @@
 #define LINKED_TESTS_CAPTURED_STDOUT_HPP_
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <process.h>
 #else
@@ -23,7 +24,15 @@ namespace linked_test {
 #ifdef _WIN32
 inline int DescriptorOf(std::FILE* file) { return _fileno(file); }
 inline int DuplicateDescriptor(int descriptor) { return _dup(descriptor); }
-inline int MoveDescriptor(int from, int to) { return _dup2(from, to); }
+// The C runtime keeps a text or binary mode per descriptor, which _dup2
+// copies: `to` keeps its own, so that stdout writes to the scratch file as
+// it would to the console, a pipe or a file.
+inline int MoveDescriptor(int from, int to) {
+  const int mode = _setmode(to, _O_BINARY);
+  const int moved = _dup2(from, to);
+  static_cast<void>(_setmode(to, mode));
+  return moved;
+}
 inline int CloseDescriptor(int descriptor) { return _close(descriptor); }
 
 // Returns a new empty file open for update in binary mode, deleted when

@@ -13,6 +13,8 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -248,6 +250,23 @@ INSTANTIATE_TEST_SUITE_P(Stdout, DemoWriteCallTest,
                                          Stdout::kFull),
                          TestNameOf);
 
+// Shows each write as its text, or a long one as its length and ends.
+std::string Summary(const std::vector<std::string>& writes) {
+  std::ostringstream shown;
+  shown << writes.size() << " writes:";
+  for (const std::string& text : writes) {
+    shown << ' ';
+    if (text.size() <= 80) {
+      shown << testing::PrintToString(text);
+    } else {
+      shown << testing::PrintToString(text.substr(0, 30)) << "..."
+            << testing::PrintToString(text.substr(text.size() - 30)) << " (" << text.size()
+            << " bytes)";
+    }
+  }
+  return shown.str();
+}
+
 class WriteCallTest : public testing::TestWithParam<Stdout> {};
 
 // A node line of any length is one write call of its own, and stdio text
@@ -266,7 +285,7 @@ TEST_P(WriteCallTest, EveryLineOfAProgramIsOneCallInOrder) {
   };
   // What long_line writes with a first node line of `length` x's. stdio
   // splits a line longer than its buffer: 4 KiB on glibc, and Windows' C
-  // runtime writes a line of 100,000 characters in 49 pieces.
+  // runtime (msvcrt) writes text in pieces of 2,047 bytes.
   const auto longLineWrites = [&newline](std::size_t length) {
     std::string line = "{";
     line.append(length, 'x').append(" 0x?}\n");
@@ -286,7 +305,8 @@ TEST_P(WriteCallTest, EveryLineOfAProgramIsOneCallInOrder) {
     for (std::string& text : written) {
       text = MaskedAddresses(text);
     }
-    EXPECT_EQ(written, c.writes);
+    EXPECT_TRUE(written == c.writes)
+        << "written: " << Summary(written) << "\nexpected: " << Summary(c.writes);
   }
 }
 
@@ -398,6 +418,22 @@ TEST(CancelTest, DumpThreadUnwindsAndJoins) {
     EXPECT_FALSE(result.out.empty()) << "cancelled before the dump began";
     ExpectDumpText(result.out, dump, /*prefix=*/true);
   }
+}
+
+// Each dump writes to where stdout is at the time, not where it was at the
+// first dump: redirected reopens it on a file between two dumps.
+TEST(RedirectTest, EachDumpGoesWhereStdoutIsAtTheTime) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() /
+      ("linked_redirected_" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const Result result = RunProcess({REDIRECTED_PATH, file.string()}, Stdout::kPipe);
+  ExpectCleanExit(result);
+  EXPECT_EQ(MaskedAddresses(result.out), "{1 0x?}\n{2 <nil>}\n");
+  std::ostringstream reopened;
+  reopened << std::ifstream(file, std::ios::binary).rdbuf();
+  EXPECT_EQ(MaskedAddresses(reopened.str()), "{1 0x?}\n{2 0x?}\n{3 <nil>}\n");
+  std::filesystem::remove(file);
 }
 
 class FailedWriteTest : public testing::TestWithParam<Stdout> {};

@@ -35,6 +35,13 @@ TEST(IncludeOrderTest, StdMinAndMaxWorkAfterTheList) {
 #ifdef _WIN32
 #include <windows.h>
 
+#include <type_traits>
+
+// GCC takes two C declarations of one function in different namespaces
+// without a word when their types differ; clang refuses them.
+static_assert(std::is_same_v<decltype(&::WriteFile), decltype(&linked::detail::win32::WriteFile)>,
+              "the list declares WriteFile unlike <windows.h>");
+
 namespace {
 
 // Instantiates the dump to stdout after <windows.h>, beside a call of its
