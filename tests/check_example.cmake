@@ -5,7 +5,12 @@
 # end in a line feed alone, wherever the program runs; the last line is the
 # program's own std::cout text, which ends in NEWLINE: LF, or CRLF where C's
 # text mode writes "\r\n" for "\n" (Windows).
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} OUTPUT_FILE ${PROGRAM}.out RESULT_VARIABLE status)
+# A program still running after two minutes is killed and fails the test.
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} OUTPUT_FILE ${PROGRAM}.out RESULT_VARIABLE status
+  TIMEOUT 120)
+if(status MATCHES "timeout")
+  message(FATAL_ERROR "${PROGRAM} was still running: given up after 120 s and killed")
+endif()
 # Both execute_process's OUTPUT_VARIABLE and file(READ) drop the "\r" of
 # each "\r\n", so the carriage returns are found in the bytes: none, or the
 # one that ends the last line in "\r\n" where NEWLINE is CRLF.
