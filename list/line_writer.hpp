@@ -4,14 +4,20 @@
 // output in one write call of its own, after whatever stdio still holds for
 // stdout. Included by list/node.hpp.
 //
+// Lines go to the system's own write: POSIX write(2), or on Windows
+// WriteFile to the handle behind stdout, so that no stdio text mode turns
+// their line feeds into "\r\n". On Windows this includes <io.h> and declares
+// WriteFile (list/detail/windows_write.hpp), and never <windows.h>.
+//
 // Define LINKED_NO_POSIX_WRITE to 1 (on the command line, or before the first
 // include of the list) to send lines through stdio's fwrite and fflush even
-// where POSIX write exists, as they go anyway without <unistd.h> and
-// <poll.h>. They keep their order, but stdio may split a long line into
-// several writes, and a write that fails with EAGAIN or EINTR (a non-blocking
-// stdout, a signal) loses text there: stdio does not wait or retry. Set it the
-// same way for every translation unit of a program: the writer is inline, and
-// a program holding both keeps one of them for all its units.
+// where POSIX write or WriteFile exists, as they go anyway on a system with
+// neither. They keep their order, but stdio may split a long line into
+// several writes, on Windows its text mode writes "\r\n" for each line feed,
+// and a write that fails with EAGAIN or EINTR (a non-blocking stdout, a
+// signal) loses text there: stdio does not wait or retry. Set it the same way
+// for every translation unit of a program: the writer is inline, and a
+// program holding both keeps one of them for all its units.
 #ifndef LINKED_LIST_LINE_WRITER_HPP_
 #define LINKED_LIST_LINE_WRITER_HPP_
 
@@ -21,17 +27,27 @@
 #include <cstdio>
 #include <string_view>
 
-// POSIX write(2) hands a line of any length to the descriptor at once,
-// where stdio's fwrite splits one longer than its buffer. Without POSIX the
-// line goes through stdio.
-#if __has_include(<unistd.h>) && __has_include(<poll.h>) && \
-    !(defined(LINKED_NO_POSIX_WRITE) && LINKED_NO_POSIX_WRITE)
+// write(2) and WriteFile hand a line of any length to the system at once,
+// where stdio's fwrite splits one longer than its buffer. With neither the
+// line goes through stdio. Windows is asked first: MinGW has <unistd.h> too.
+#if defined(LINKED_NO_POSIX_WRITE) && LINKED_NO_POSIX_WRITE
+#define LINKED_HAS_WIN32_WRITE 0
+#define LINKED_HAS_POSIX_WRITE 0
+#elif defined(_WIN32)
+#include <limits>
+
+#include "list/detail/windows_write.hpp"
+#define LINKED_HAS_WIN32_WRITE 1
+#define LINKED_HAS_POSIX_WRITE 0
+#elif __has_include(<unistd.h>) && __has_include(<poll.h>)
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#define LINKED_HAS_WIN32_WRITE 0
 #define LINKED_HAS_POSIX_WRITE 1
 #else
+#define LINKED_HAS_WIN32_WRITE 0
 #define LINKED_HAS_POSIX_WRITE 0
 #endif
 
@@ -80,14 +96,15 @@ inline bool AwaitWritable(int descriptor) {
 namespace detail {
 
 // Standard output for a run of whole lines, each in one write call of its
-// own, when stdout is a terminal, a regular file or a pipe with room for it.
-// Text that stdio holds for stdout was printed first, so it is flushed first,
-// in writes of its own, once for the run: nothing between its lines prints
-// to stdout through stdio. A write cut short by a signal or a full pipe goes
-// on with the rest, after waiting for room if stdout is non-blocking; any
-// other failure drops the rest of the line, and nothing is reported. Not
-// noexcept: write and poll are cancellation points, and a cancelled thread
-// unwinds through here.
+// own, when stdout is a terminal, a regular file or a pipe with room for it;
+// on Windows one WriteFile to the handle behind stdout, a console, a file or
+// a pipe alike, with the bytes as they are. Text that stdio holds for stdout
+// was printed first, so it is flushed first, in writes of its own, once for
+// the run: nothing between its lines prints to stdout through stdio. A write
+// cut short by a signal or a full pipe goes on with the rest, after waiting
+// for room if stdout is non-blocking; any other failure drops the rest of
+// the line, and nothing is reported. Not noexcept: write and poll are
+// cancellation points, and a cancelled thread unwinds through here.
 class StdoutLines {
  public:
 #if LINKED_HAS_POSIX_WRITE
@@ -110,6 +127,31 @@ class StdoutLines {
 
  private:
   int descriptor_;
+#elif LINKED_HAS_WIN32_WRITE
+  StdoutLines() : handle_((FlushStdout(), win32::StdoutHandle())) {}
+
+  void Write(std::string_view line) const {
+    if (handle_ == nullptr) {
+      return;
+    }
+    // WriteFile counts in 32 bits; only a line over 4 GiB takes two calls.
+    constexpr std::size_t kMostPerCall = (std::numeric_limits<unsigned long>::max)();
+    while (!line.empty()) {
+      const auto count =
+          static_cast<unsigned long>(line.size() < kMostPerCall ? line.size() : kMostPerCall);
+      unsigned long written = 0;
+      // A short write (a full disk) leaves the rest for another call, which
+      // an error then ends. A call that takes nothing ends the line too, as
+      // a pipe set to PIPE_NOWAIT answers when full: retrying would spin.
+      if (win32::WriteFile(handle_, line.data(), count, &written, nullptr) == 0 || written == 0) {
+        return;
+      }
+      line.remove_prefix(written);
+    }
+  }
+
+ private:
+  void* handle_;
 #else
   StdoutLines() { FlushStdout(); }
 
@@ -128,6 +170,7 @@ inline void WriteLine(std::string_view line) { detail::StdoutLines().Write(line)
 
 }  // namespace linked
 
+#undef LINKED_HAS_WIN32_WRITE
 #undef LINKED_HAS_POSIX_WRITE
 #undef LINKED_HAS_FPENDING
 

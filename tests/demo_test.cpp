@@ -2,20 +2,18 @@
 // Runs the built demo as a separate process and checks its whole transcript,
 // how it reaches standard output, and that failed writes leave it unharmed.
 // Runs the example, long_line and long_dump too, to see how their lines are
-// written.
-#include <fcntl.h>
+// written. The processes are started by tests/process.hpp, the one part that
+// differs between POSIX and Windows; every test here runs on both, or skips
+// itself where its stdout or mode cannot be had and says why.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <csignal>
+#include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -27,181 +25,24 @@
 #include <vector>
 
 #include "long_dump.hpp"
-
-extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
+#include "process.hpp"
 
 namespace {
 
-// Where the child's standard output goes.
-enum class Stdout {
-  kPipe,
-  kSlowPipe,    // read in small pieces with pauses, so that it is nearly always full
-  kUnreadPipe,  // read only once the child has ended
-  kFile,
-  kTerminal,
-  kClosed,
-  kDevFull,
-  kBrokenPipe
-};
+using linked_test::NameOf;
+using linked_test::Result;
+using linked_test::RunProcess;
+using linked_test::Stdout;
+using linked_test::Unavailable;
+using linked_test::WritesUnseen;
 
-const char* NameOf(Stdout kind) {
-  switch (kind) {
-    case Stdout::kPipe:
-      return "a pipe";
-    case Stdout::kSlowPipe:
-      return "a small pipe read slowly";
-    case Stdout::kUnreadPipe:
-      return "a pipe read after the exit";
-    case Stdout::kFile:
-      return "a file";
-    case Stdout::kTerminal:
-      return "a terminal";
-    case Stdout::kClosed:
-      return "closed";
-    case Stdout::kDevFull:
-      return "/dev/full";
-    case Stdout::kBrokenPipe:
-      return "a pipe without a reader";
-  }
-  return "?";
-}
-
-struct Result {
-  int wait_status = 0;
-  std::string out;  // what reached a pipe, file or terminal
-  std::string err;
-};
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n = 0; (n = read(fd, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  return text;
-}
-
-// Reads to the end in small pieces with pauses between them, so that a
-// writer much faster than this finds the pipe full at nearly every write.
-std::string ReadSlowly(int fd) {
-  std::string text;
-  char buffer[512];
-  for (ssize_t n = 0; (n = read(fd, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(n));
-    usleep(50);
-  }
-  return text;
-}
-
-std::string ReadFile(std::FILE* file) {
-  std::rewind(file);
-  return ReadAll(fileno(file));
-}
-
-// Runs `argv` with SIGPIPE at its default action, so that only the child's
-// own choice can keep a gone reader from killing it.
-Result RunProcess(const std::vector<std::string>& argv, Stdout kind) {
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) {
-    args.push_back(const_cast<char*>(arg.c_str()));
-  }
-  args.push_back(nullptr);
-
-  std::FILE* err = std::tmpfile();
-  std::FILE* file = std::tmpfile();
-  int pipe_fds[2] = {-1, -1};
-  int child_stdout = -1;  // the parent's copy, closed once the child has it
-  int parent_reads = -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
-  switch (kind) {
-    case Stdout::kPipe:
-    case Stdout::kSlowPipe:
-    case Stdout::kUnreadPipe:
-    case Stdout::kBrokenPipe:
-      EXPECT_EQ(pipe(pipe_fds), 0);
-#ifdef F_SETPIPE_SZ
-      // One page, the least Linux allows: a long line never fits at once.
-      // Elsewhere the slow reader keeps the default size full all the same.
-      if (kind == Stdout::kSlowPipe) {
-        EXPECT_EQ(fcntl(pipe_fds[0], F_SETPIPE_SZ, 4096), 4096);
-      }
+// How a program's own stdio text ends its lines: C's text mode on Windows
+// writes "\r\n" for "\n". The list's lines end in "\n" everywhere.
+#ifdef _WIN32
+constexpr std::string_view kStdioNewline = "\r\n";
+#else
+constexpr std::string_view kStdioNewline = "\n";
 #endif
-      child_stdout = pipe_fds[1];
-      parent_reads = pipe_fds[0];
-      posix_spawn_file_actions_adddup2(&actions, child_stdout, STDOUT_FILENO);
-      posix_spawn_file_actions_addclose(&actions, parent_reads);
-      if (kind == Stdout::kBrokenPipe) {
-        close(parent_reads);  // the reader is gone before the first write
-        parent_reads = -1;
-      }
-      break;
-    case Stdout::kFile:
-      posix_spawn_file_actions_adddup2(&actions, fileno(file), STDOUT_FILENO);
-      break;
-    case Stdout::kTerminal: {
-      parent_reads = posix_openpt(O_RDWR | O_NOCTTY);
-      EXPECT_GE(parent_reads, 0);
-      EXPECT_EQ(grantpt(parent_reads), 0);
-      EXPECT_EQ(unlockpt(parent_reads), 0);
-      child_stdout = open(ptsname(parent_reads), O_RDWR | O_NOCTTY);
-      termios raw{};
-      tcgetattr(child_stdout, &raw);
-      cfmakeraw(&raw);
-      tcsetattr(child_stdout, TCSANOW, &raw);
-      posix_spawn_file_actions_adddup2(&actions, child_stdout, STDOUT_FILENO);
-      posix_spawn_file_actions_addclose(&actions, parent_reads);
-      break;
-    }
-    case Stdout::kClosed:
-      posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-      break;
-    case Stdout::kDevFull:
-      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
-      break;
-  }
-
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
-  EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-
-  Result result;
-  if (child_stdout >= 0) {
-    close(child_stdout);
-  }
-  const bool waited = kind == Stdout::kUnreadPipe && spawned == 0;
-  if (waited) {
-    waitpid(pid, &result.wait_status, 0);
-  }
-  if (parent_reads >= 0) {
-    // Reading to the end also keeps the child from blocking on a full pipe
-    // or terminal; what a terminal shows is not checked.
-    result.out = kind == Stdout::kSlowPipe ? ReadSlowly(parent_reads) : ReadAll(parent_reads);
-    close(parent_reads);
-  }
-  if (spawned == 0 && !waited) {
-    waitpid(pid, &result.wait_status, 0);
-  }
-  if (kind == Stdout::kFile) {
-    result.out = ReadFile(file);
-  }
-  result.err = ReadFile(err);
-  std::fclose(file);
-  std::fclose(err);
-  return result;
-}
 
 Result RunDemo(Stdout kind = Stdout::kPipe, const std::vector<std::string>& extra_args = {}) {
   std::vector<std::string> argv{DEMO_PATH};
@@ -210,9 +51,31 @@ Result RunDemo(Stdout kind = Stdout::kPipe, const std::vector<std::string>& extr
 }
 
 void ExpectCleanExit(const Result& result) {
-  EXPECT_TRUE(WIFEXITED(result.wait_status)) << "ended by signal " << WTERMSIG(result.wait_status);
-  EXPECT_EQ(WEXITSTATUS(result.wait_status), 0);
+  EXPECT_EQ(result.ending, "exit status 0");
   EXPECT_EQ(result.err, "");
+}
+
+// Runs `argv` and returns the bytes of each write call it made to standard
+// output, in order.
+std::vector<std::string> WriteCalls(const std::vector<std::string>& argv, Stdout kind) {
+  const Result result = RunProcess(argv, kind, {.count_writes = true});
+  ExpectCleanExit(result);
+  return result.writes;
+}
+
+// Names a test of each kind of stdout after it: "a pipe" gives APipe.
+std::string TestNameOf(const testing::TestParamInfo<Stdout>& info) {
+  std::string name;
+  bool word_start = true;
+  for (const char c : std::string_view(NameOf(info.param))) {
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+      word_start = true;
+    } else {
+      name += word_start ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+      word_start = false;
+    }
+  }
+  return name;
 }
 
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -284,12 +147,16 @@ const std::vector<std::vector<std::int64_t>> kChains = {
     {12, 4, 7, 22, 10, 11, 65, 2, 3, 1},
 };
 
-TEST(TranscriptTest, PrintsEveryChainAndThePositionOfEleven) {
-  const Result result = RunDemo();
+// The demo's whole transcript, read as bytes from a pipe and from a file:
+// no stdio text mode may add a carriage return, whatever stdout is.
+class TranscriptTest : public testing::TestWithParam<Stdout> {};
+
+TEST_P(TranscriptTest, PrintsEveryChainAndThePositionOfEleven) {
+  const Result result = RunDemo(GetParam());
   ExpectCleanExit(result);
+  EXPECT_EQ(result.out.find('\r'), std::string::npos) << "a carriage return in the transcript";
   const std::vector<std::string> lines = LinesOf(result.out);
   ASSERT_EQ(lines.size(), 64U);
-  EXPECT_EQ(result.out.find('\r'), std::string::npos);
 
   std::vector<std::size_t> empty_lines;  // counted from 1
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -329,7 +196,10 @@ TEST(TranscriptTest, PrintsEveryChainAndThePositionOfEleven) {
   EXPECT_EQ(distinct.size(), address_of.size()) << "two nodes share an address";
 }
 
-TEST(TranscriptTest, ArgumentsChangeNothing) {
+INSTANTIATE_TEST_SUITE_P(Stdout, TranscriptTest, testing::Values(Stdout::kPipe, Stdout::kFile),
+                         TestNameOf);
+
+TEST(ArgumentsTest, ChangeNothing) {
   const Result plain = RunDemo();
   const Result with_args = RunDemo(Stdout::kPipe, {"--help", "extra", "", "-v"});
   ExpectCleanExit(with_args);
@@ -349,110 +219,100 @@ constexpr const char* kStdioLineWriterSkips =
     "LINKED_NO_POSIX_WRITE sends lines through stdio, which may split a long line and loses "
     "what a non-blocking or interrupted stdout refuses";
 
-// Undoes strace's escapes in the text of a write call; ours print nothing
-// that it shows in octal.
-std::string Unescaped(const std::string& shown) {
-  std::string text;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (shown[i] != '\\' || i + 1 == shown.size()) {
-      text += shown[i];
-      continue;
-    }
-    switch (const char escaped = shown[++i]) {
-      case 'n':
-        text += '\n';
-        break;
-      case '"':
-      case '\\':
-        text += escaped;
-        break;
-      default:
-        ADD_FAILURE() << "unexpected escape \\" << escaped << " in " << shown;
-    }
+// Returns why this system cannot give a child `kind` of stdout or, when
+// `writes`, show the write calls to it; empty where it can.
+std::string_view CannotRun(Stdout kind, bool writes) {
+  if (const std::string_view why = Unavailable(kind); !why.empty()) {
+    return why;
   }
-  return text;
+  return writes ? WritesUnseen(kind) : "";
 }
 
-// Runs `argv` under strace and returns the text of each write call it made
-// to standard output, in order. Sanitizer runtimes write to descriptors of
-// their own; those are passed over.
-std::vector<std::string> WriteCalls(const std::vector<std::string>& argv, Stdout kind) {
-  char log_path[] = "/tmp/linked_strace_XXXXXX";
-  const int log_fd = mkstemp(log_path);
-  EXPECT_GE(log_fd, 0);
-  close(log_fd);
+class DemoWriteCallTest : public testing::TestWithParam<Stdout> {};
 
-  // LeakSanitizer cannot work under ptrace; the untraced runs check leaks.
-  std::vector<std::string> traced{
-      "strace",      "-qq",   "-e",    "trace=write", "-e",
-      "signal=none", "-s",    "65536", "-E",          "ASAN_OPTIONS=detect_leaks=0",
-      "-o",          log_path};
-  traced.insert(traced.end(), argv.begin(), argv.end());
-  ExpectCleanExit(RunProcess(traced, kind));
-
-  // Each line of the log reads: write(1, "text", length) = result
-  std::ifstream log(log_path);
-  std::vector<std::string> written;
-  for (std::string line; std::getline(log, line);) {
-    const std::string prefix = "write(1, \"";
-    const std::size_t end = line.rfind("\", ");
-    if (line.rfind(prefix, 0) != 0) {
-      EXPECT_EQ(line.rfind("write(", 0), 0U) << "not a write call: " << line;
-      continue;
-    }
-    if (end == std::string::npos || end < prefix.size()) {
-      ADD_FAILURE() << "cannot read " << line;
-      continue;
-    }
-    written.push_back(Unescaped(line.substr(prefix.size(), end - prefix.size())));
+// Each line of the demo is handed over in one write call of its own,
+// whatever the output is.
+TEST_P(DemoWriteCallTest, EveryLineIsOneCall) {
+  if (const std::string_view why = CannotRun(GetParam(), /*writes=*/true); !why.empty()) {
+    GTEST_SKIP() << why;
   }
-  std::remove(log_path);
-  return written;
+  const std::vector<std::string> written = WriteCalls({DEMO_PATH}, GetParam());
+  ASSERT_EQ(written.size(), 64U);
+  for (const std::string& text : written) {
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one whole line: " << text;
+  }
+  EXPECT_EQ(written[2], "\n");
+  EXPECT_EQ(written.back(), "5\n");
 }
 
-// Each line is handed over in one write call of its own, whatever the
-// output is.
-TEST(TranscriptTest, WritesEachLineInOneCall) {
-  for (const Stdout kind : {Stdout::kPipe, Stdout::kFile, Stdout::kTerminal, Stdout::kDevFull}) {
-    SCOPED_TRACE(testing::Message() << "stdout is " << NameOf(kind));
-    const std::vector<std::string> written = WriteCalls({DEMO_PATH}, kind);
-    ASSERT_EQ(written.size(), 64U);
-    for (const std::string& text : written) {
-      EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one whole line: " << text;
+INSTANTIATE_TEST_SUITE_P(Stdout, DemoWriteCallTest,
+                         testing::Values(Stdout::kPipe, Stdout::kFile, Stdout::kTerminal,
+                                         Stdout::kFull),
+                         TestNameOf);
+
+// Shows each write as its text, or a long one as its length and ends.
+std::string Summary(const std::vector<std::string>& writes) {
+  std::ostringstream shown;
+  shown << writes.size() << " writes:";
+  for (const std::string& text : writes) {
+    shown << ' ';
+    if (text.size() <= 80) {
+      shown << testing::PrintToString(text);
+    } else {
+      shown << testing::PrintToString(text.substr(0, 30)) << "..."
+            << testing::PrintToString(text.substr(text.size() - 30)) << " (" << text.size()
+            << " bytes)";
     }
-    EXPECT_EQ(written[2], "\n");
-    EXPECT_EQ(written.back(), "5\n");
   }
+  return shown.str();
 }
+
+class WriteCallTest : public testing::TestWithParam<Stdout> {};
 
 // A node line of any length is one write call of its own, and stdio text
 // printed around a dump keeps its place in writes of its own.
-TEST(WriteCallTest, EveryLineOfAProgramIsOneCallInOrder) {
+TEST_P(WriteCallTest, EveryLineOfAProgramIsOneCallInOrder) {
   if (kStdioLineWriter) {
     GTEST_SKIP() << kStdioLineWriterSkips;
   }
+  if (const std::string_view why = CannotRun(GetParam(), /*writes=*/true); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::string newline(kStdioNewline);
   struct Case {
-    const char* program;
+    std::vector<std::string> argv;
     std::vector<std::string> writes;  // node addresses shown as 0x?
   };
+  // What long_line writes with a first node line of `length` x's. stdio
+  // splits a line longer than its buffer: 4 KiB on glibc, and Windows' C
+  // runtime (msvcrt) writes text in pieces of 2,047 bytes.
+  const auto longLineWrites = [&newline](std::size_t length) {
+    std::string line = "{";
+    line.append(length, 'x').append(" 0x?}\n");
+    return std::vector<std::string>{"before the dump" + newline, line, "{short <nil>}\n",
+                                    "after the dump" + newline};
+  };
   const Case cases[] = {
-      {EXAMPLE_PATH,
-       {"{hello 0x?}\n", "{wide 0x?}\n", "{world <nil>}\n", "\"world\" is at position 2\n"}},
-      {LONG_LINE_PATH,
-       {"before the dump\n", "{" + std::string(10'000, 'x') + " 0x?}\n", "{short <nil>}\n",
-        "after the dump\n"}},
+      {{EXAMPLE_PATH},
+       {"{hello 0x?}\n", "{wide 0x?}\n", "{world <nil>}\n",
+        "\"world\" is at position 2" + newline}},
+      {{LONG_LINE_PATH}, longLineWrites(10'000)},
+      {{LONG_LINE_PATH, "100000"}, longLineWrites(100'000)},
   };
   for (const Case& c : cases) {
-    for (const Stdout kind : {Stdout::kPipe, Stdout::kFile, Stdout::kTerminal}) {
-      SCOPED_TRACE(testing::Message() << c.program << ", stdout is " << NameOf(kind));
-      std::vector<std::string> written = WriteCalls({c.program}, kind);
-      for (std::string& text : written) {
-        text = MaskedAddresses(text);
-      }
-      EXPECT_EQ(written, c.writes);
+    SCOPED_TRACE(testing::Message() << c.argv.back());
+    std::vector<std::string> written = WriteCalls(c.argv, GetParam());
+    for (std::string& text : written) {
+      text = MaskedAddresses(text);
     }
+    EXPECT_TRUE(written == c.writes)
+        << "written: " << Summary(written) << "\nexpected: " << Summary(c.writes);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stdout, WriteCallTest,
+                         testing::Values(Stdout::kPipe, Stdout::kFile, Stdout::kTerminal),
+                         TestNameOf);
 
 // Why a thread cancelled in C++ code crashes in this build whatever the
 // code does; empty where it unwinds.
@@ -496,9 +356,19 @@ void ExpectDumpText(const std::string& out, const std::string& expected, bool pr
 }
 
 // A long dump into a small pipe, drained slowly, so that nearly every write
-// finds it full: every line arrives whole and in order however the writes
-// end.
+// finds it full and waits for room: every line arrives whole and in order.
 TEST(SlowReaderTest, EveryLineArrivesWholeAndInOrder) {
+  const Result result = RunProcess({LONG_DUMP_PATH}, Stdout::kSlowPipe);
+  ExpectCleanExit(result);
+  ExpectDumpText(result.out, LongDumpText());
+}
+
+// The same where writes end early or fail and are to be tried again.
+TEST(SlowReaderTest, WritesCutShortOrRefusedLoseNothing) {
+  if (!LINKED_LONG_DUMP_POSIX_MODES) {
+    GTEST_SKIP() << "no non-blocking pipe descriptor (O_NONBLOCK) or signal that interrupts a "
+                    "write here: a write to a pipe waits until it is done";
+  }
   if (kStdioLineWriter) {
     GTEST_SKIP() << kStdioLineWriterSkips;
   }
@@ -527,6 +397,10 @@ TEST(SlowReaderTest, EveryLineArrivesWholeAndInOrder) {
 // noexcept and taking the process down with std::terminate. Strings and
 // numbers take different line writers.
 TEST(CancelTest, DumpThreadUnwindsAndJoins) {
+  if (!LINKED_LONG_DUMP_POSIX_MODES) {
+    GTEST_SKIP() << "no thread cancellation here: a thread blocked in WriteFile cannot be "
+                    "cancelled";
+  }
   if (const std::string_view reason = CancellationCrashes(); !reason.empty()) {
     GTEST_SKIP() << reason << "; the other builds run this test";
   }
@@ -546,11 +420,43 @@ TEST(CancelTest, DumpThreadUnwindsAndJoins) {
   }
 }
 
-TEST(FailedWriteTest, EndsWithStatusZeroAndNothingOnStderr) {
-  for (const Stdout kind : {Stdout::kClosed, Stdout::kDevFull, Stdout::kBrokenPipe}) {
-    SCOPED_TRACE(testing::Message() << "stdout is " << NameOf(kind));
-    ExpectCleanExit(RunDemo(kind));
+// Each dump writes to where stdout is at the time, not where it was at the
+// first dump: redirected reopens it on a file between two dumps.
+TEST(RedirectTest, EachDumpGoesWhereStdoutIsAtTheTime) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() /
+      ("linked_redirected_" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const Result result = RunProcess({REDIRECTED_PATH, file.string()}, Stdout::kPipe);
+  ExpectCleanExit(result);
+  EXPECT_EQ(MaskedAddresses(result.out), "{1 0x?}\n{2 <nil>}\n");
+  std::ostringstream reopened;
+  reopened << std::ifstream(file, std::ios::binary).rdbuf();
+  EXPECT_EQ(MaskedAddresses(reopened.str()), "{1 0x?}\n{2 0x?}\n{3 <nil>}\n");
+  std::filesystem::remove(file);
+}
+
+class FailedWriteTest : public testing::TestWithParam<Stdout> {};
+
+TEST_P(FailedWriteTest, EndsWithStatusZeroAndNothingOnStderr) {
+  if (const std::string_view why = CannotRun(GetParam(), /*writes=*/false); !why.empty()) {
+    GTEST_SKIP() << why;
   }
+  ExpectCleanExit(RunDemo(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stdout, FailedWriteTest,
+                         testing::Values(Stdout::kClosed, Stdout::kFull, Stdout::kBrokenPipe),
+                         TestNameOf);
+
+// A child that never ends is killed at the deadline, and the test that
+// started it fails saying so rather than hang: long_dump blocks on a pipe
+// that nobody reads until it has ended.
+TEST(DeadlineTest, AChildStillRunningIsKilledAndFailsTheTest) {
+  EXPECT_NONFATAL_FAILURE(
+      static_cast<void>(RunProcess({LONG_DUMP_PATH}, Stdout::kUnreadPipe,
+                                   {.deadline = std::chrono::milliseconds(500)})),
+      "given up after 0.5 s and killed");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "captured_stdout.hpp"
 #include "list/node.hpp"
 #include "shortest_text.hpp"
 
@@ -38,9 +39,7 @@ constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 template <class T>
 std::string DumpOf(const linked::Node<T>& node) {
-  testing::internal::CaptureStdout();
-  node.GoToEndWithOutput();
-  return testing::internal::GetCapturedStdout();
+  return linked_test::CapturedStdout([&node] { node.GoToEndWithOutput(); });
 }
 
 template <class T>
@@ -573,9 +572,9 @@ TEST(StreamDumpTest, AValueTooLongForMemoryThrowsAndWritesNothing) {
   // length_error, or bad_alloc where the string tries to allocate it all.
   EXPECT_THROW(node.GoToEndWithOutput(out), std::exception);
   EXPECT_EQ(out.str(), "");
-  testing::internal::CaptureStdout();
-  EXPECT_THROW(node.GoToEndWithOutput(), std::exception);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(linked_test::CapturedStdout(
+                [&node] { EXPECT_THROW(node.GoToEndWithOutput(), std::exception); }),
+            "");
 #else
   GTEST_SKIP() << "built without exceptions";
 #endif

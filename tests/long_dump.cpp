@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Dumps the long chain of tests/long_dump.hpp to standard output, after
-// arranging what its arguments name, either or both of:
+// Dumps the long chain of tests/long_dump.hpp to standard output. Where the
+// system is POSIX, after arranging what its arguments name, either or both
+// of:
 //   nonblocking  sets O_NONBLOCK on standard output, so a full pipe answers
 //                a write with EAGAIN;
 //   alarm        has SIGALRM, installed without SA_RESTART, interrupt its
@@ -11,15 +12,19 @@
 //                and joins as cancelled;
 //   cancel-numbers  the same with the chain of numbers, whose lines take
 //                another writer.
-// The process tests read what arrives and check it byte for byte.
+// The process tests read what arrives and check it byte for byte. Any other
+// argument ends it with status 2.
 #include "long_dump.hpp"
 
+#if LINKED_LONG_DUMP_POSIX_MODES
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <csignal>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +50,7 @@ void Dump(std::size_t count, ValueOf valueOf) {
 
 void DumpStrings() { Dump<std::string>(kLongDumpNodes, LongDumpValue); }
 
+#if LINKED_LONG_DUMP_POSIX_MODES
 void DumpNumbers() {
   Dump<std::int64_t>(kNumberDumpNodes,
                      [](std::size_t position) { return static_cast<std::int64_t>(position); });
@@ -95,31 +101,45 @@ int DumpAndCancel(DumpFunction dump) {
   return 0;
 }
 
+// Arranges the mode that `arg` names, or for a cancel mode runs it and
+// exits; false when there is no such mode.
+bool StartMode(std::string_view arg) {
+  // The cancel modes leave without exit's flush of stdio: with the stdio
+  // line writer the cut line is still in stdout's buffer, and flushing it
+  // would block on the pipe that nobody reads.
+  if (arg == "cancel") {
+    std::_Exit(DumpAndCancel(DumpStrings));
+  }
+  if (arg == "cancel-numbers") {
+    std::_Exit(DumpAndCancel(DumpNumbers));
+  }
+  if (arg == "nonblocking") {
+    fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+    return true;
+  }
+  if (arg == "alarm") {
+    InterruptWritesEvery(200);
+    return true;
+  }
+  return false;
+}
+
+// Stops the alarm, if any, before exit flushes stdio.
+void EndModes() { InterruptWritesEvery(0); }
+#else
+bool StartMode(std::string_view /*arg*/) { return false; }
+void EndModes() {}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool interrupt = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    // These leave without exit's flush of stdio: with the stdio line writer
-    // the cut line is still in stdout's buffer, and flushing it would block
-    // on the pipe that nobody reads.
-    if (arg == "cancel") {
-      std::_Exit(DumpAndCancel(DumpStrings));
+    if (!StartMode(argv[i])) {
+      std::fprintf(stderr, "long_dump: no mode %s here\n", argv[i]);
+      return 2;
     }
-    if (arg == "cancel-numbers") {
-      std::_Exit(DumpAndCancel(DumpNumbers));
-    }
-    if (arg == "nonblocking") {
-      fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
-    }
-    interrupt = interrupt || arg == "alarm";
-  }
-  if (interrupt) {
-    InterruptWritesEvery(200);
   }
   DumpStrings();
-  if (interrupt) {
-    InterruptWritesEvery(0);
-  }
+  EndModes();
 }

@@ -7,8 +7,21 @@
 #ifndef LINKED_TESTS_LONG_DUMP_HPP_
 #define LINKED_TESTS_LONG_DUMP_HPP_
 
+#if __has_include(<unistd.h>)
+#include <unistd.h>
+#endif
+
 #include <cstddef>
 #include <string>
+
+// Whether long_dump has its modes beyond the plain one: they need POSIX's
+// non-blocking descriptors, signals and thread cancellation, which a
+// <unistd.h> that defines _POSIX_VERSION promises (MinGW's does not).
+#if defined(_POSIX_VERSION)
+#define LINKED_LONG_DUMP_POSIX_MODES 1
+#else
+#define LINKED_LONG_DUMP_POSIX_MODES 0
+#endif
 
 inline constexpr std::size_t kLongDumpNodes = 41;
 inline constexpr std::size_t kNumberDumpNodes = 10'000;

@@ -240,8 +240,13 @@ TEST(ChainOwnerTest, FreesAMillionNodesOnASmallStack) {
 
   // 64 KiB, or the least the system allows where that is more (128 KiB on
   // aarch64): still a tiny fraction of what a recursive free would need.
+  // Windows' pthreads name no least size and take 64 KiB.
+#ifdef PTHREAD_STACK_MIN
   const auto stackSize =
       std::max(std::size_t{64} * 1024, static_cast<std::size_t>(PTHREAD_STACK_MIN));
+#else
+  const std::size_t stackSize = std::size_t{64} * 1024;
+#endif
   pthread_attr_t attr;
   ASSERT_EQ(pthread_attr_init(&attr), 0);
   ASSERT_EQ(pthread_attr_setstacksize(&attr, stackSize), 0);

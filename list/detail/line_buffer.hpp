@@ -88,9 +88,10 @@ class LineBuffer : public std::streambuf {
     Advance(used);
   }
 
-  // pbump takes an int; a line may be longer.
+  // pbump takes an int; a line may be longer. (max) stays clear of the max
+  // macro of a <windows.h> included before the list.
   void Advance(std::size_t count) {
-    constexpr int kStep = std::numeric_limits<int>::max();
+    constexpr int kStep = (std::numeric_limits<int>::max)();
     for (; count > static_cast<std::size_t>(kStep); count -= static_cast<std::size_t>(kStep)) {
       pbump(kStep);
     }
