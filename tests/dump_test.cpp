@@ -562,11 +562,27 @@ struct TooLong {
 };
 #endif
 
+// Whether AddressSanitizer runs here: it ends the process on a request for
+// more memory than it can ever give, where operator new would throw.
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+    __has_feature(address_sanitizer);
+#else
+    false;
+#endif
+
 // A stream inserter catches what the line buffer throws when it cannot
 // grow and only sets the stream's badbit; the dump must throw it on rather
 // than write the line without its value.
 TEST(StreamDumpTest, AValueTooLongForMemoryThrowsAndWritesNothing) {
 #if __cpp_exceptions
+  if (kAddressSanitizer &&
+      std::string().max_size() >= std::numeric_limits<std::size_t>::max() / 2) {
+    GTEST_SKIP() << "this library's string asks for all of it, and AddressSanitizer ends the "
+                    "process on such a request rather than throw bad_alloc";
+  }
   const linked::Node<TooLong> node{TooLong{}};
   std::ostringstream out;
   // length_error, or bad_alloc where the string tries to allocate it all.

@@ -19,6 +19,7 @@
 #if LINKED_LONG_DUMP_POSIX_MODES
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -36,24 +37,23 @@
 
 namespace {
 
-// Dumps the chain of `valueOf(0)` to `valueOf(count - 1)`. Each node goes in
-// behind the head, the last first, so building it walks nothing.
+// Returns the chain of `valueOf(0)` to `valueOf(count - 1)`. Each node goes
+// in behind the head, the last first, so building it walks nothing.
 template <class T, class ValueOf>
-void Dump(std::size_t count, ValueOf valueOf) {
-  linked::Node<T> head{valueOf(0)};
-  const linked::ChainOwner owner(head);
+linked::Chain<T> Build(std::size_t count, ValueOf valueOf) {
+  linked::Chain<T> chain(valueOf(0));
   for (std::size_t position = count - 1; position > 0; --position) {
-    head.Insert(valueOf(position), 1);
+    chain.Insert(valueOf(position), 1);
   }
-  head.GoToEndWithOutput();
+  return chain;
 }
 
-void DumpStrings() { Dump<std::string>(kLongDumpNodes, LongDumpValue); }
+linked::Chain<std::string> Strings() { return Build<std::string>(kLongDumpNodes, LongDumpValue); }
 
 #if LINKED_LONG_DUMP_POSIX_MODES
-void DumpNumbers() {
-  Dump<std::int64_t>(kNumberDumpNodes,
-                     [](std::size_t position) { return static_cast<std::int64_t>(position); });
+linked::Chain<std::int64_t> Numbers() {
+  return Build<std::int64_t>(
+      kNumberDumpNodes, [](std::size_t position) { return static_cast<std::int64_t>(position); });
 }
 
 void Ignore(int /*signal*/) {}
@@ -71,26 +71,30 @@ void InterruptWritesEvery(suseconds_t interval) {
   setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
-using DumpFunction = void (*)();
-
-// Runs the DumpFunction that `dump` points to.
-void* DumpOnThread(void* dump) {
-  (*static_cast<DumpFunction*>(dump))();
+// Dumps the chain whose head `head` points to.
+template <class T>
+void* DumpOnThread(void* head) {
+  static_cast<linked::Node<T>*>(head)->GoToEndWithOutput();
   return nullptr;
 }
 
-// The pipe takes far less than the dump, so the thread soon blocks in a
-// write and is cancelled there. Were it slower to start, nothing before the
-// dump's first fflush or write is a cancellation point, so it would be
-// cancelled inside the dump all the same.
-int DumpAndCancel(DumpFunction dump) {
+// Dumps `chain` on a second thread and cancels it inside the dump, blocked
+// on the pipe that nobody reads yet: the chain is built first, and the
+// cancel waits until the dump's first bytes are in the pipe. A cancel that
+// came sooner would find the thread at its first write and end it there,
+// before the dump began.
+template <class T>
+int DumpAndCancel(linked::Chain<T> chain) {
   alarm(10);  // a thread that cannot be cancelled must not hang the test
   pthread_t thread{};
-  if (pthread_create(&thread, nullptr, DumpOnThread, &dump) != 0) {
+  if (pthread_create(&thread, nullptr, DumpOnThread<T>, &chain.head()) != 0) {
     std::fputs("cannot start a thread\n", stderr);
     return 1;
   }
-  usleep(100'000);
+  for (int queued = 0; queued == 0 && ioctl(STDOUT_FILENO, FIONREAD, &queued) == 0;) {
+    usleep(1'000);
+  }
+  usleep(100'000);  // the pipe takes far less than the dump: it is full by now
   pthread_cancel(thread);
   void* result = nullptr;
   pthread_join(thread, &result);
@@ -108,10 +112,10 @@ bool StartMode(std::string_view arg) {
   // line writer the cut line is still in stdout's buffer, and flushing it
   // would block on the pipe that nobody reads.
   if (arg == "cancel") {
-    std::_Exit(DumpAndCancel(DumpStrings));
+    std::_Exit(DumpAndCancel(Strings()));
   }
   if (arg == "cancel-numbers") {
-    std::_Exit(DumpAndCancel(DumpNumbers));
+    std::_Exit(DumpAndCancel(Numbers()));
   }
   if (arg == "nonblocking") {
     fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
@@ -140,6 +144,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  DumpStrings();
+  Strings().head().GoToEndWithOutput();
   EndModes();
 }
