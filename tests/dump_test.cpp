@@ -560,7 +560,6 @@ struct TooLong {
     return out.write(text, std::numeric_limits<std::streamsize>::max());
   }
 };
-#endif
 
 // Whether AddressSanitizer runs here: it ends the process on a request for
 // more memory than it can ever give, where operator new would throw.
@@ -571,6 +570,7 @@ constexpr bool kAddressSanitizer =
     __has_feature(address_sanitizer);
 #else
     false;
+#endif
 #endif
 
 // A stream inserter catches what the line buffer throws when it cannot
