@@ -91,10 +91,6 @@ inline bool AwaitWritable(int descriptor) {
 }
 #endif
 
-}  // namespace detail
-
-namespace detail {
-
 // Standard output for a run of whole lines, each in one write call of its
 // own, when stdout is a terminal, a regular file or a pipe with room for it;
 // on Windows one WriteFile to the handle behind stdout, a console, a file or
