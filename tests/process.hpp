@@ -27,8 +27,34 @@ enum class Stdout {
   kBrokenPipe,  // a pipe whose reader is gone before the first write
 };
 
-// Returns how a test names `kind`: "a pipe", "a file", and so on.
-const char* NameOf(Stdout kind);
+// Returns how a test names `kind`, in this system's words: "a pipe", "a
+// file", "a terminal" (on Windows "a console"), and so on.
+inline const char* NameOf(Stdout kind) {
+#ifdef _WIN32
+  constexpr bool kWindows = true;
+#else
+  constexpr bool kWindows = false;
+#endif
+  switch (kind) {
+    case Stdout::kPipe:
+      return "a pipe";
+    case Stdout::kSlowPipe:
+      return "a small pipe read slowly";
+    case Stdout::kUnreadPipe:
+      return "a pipe read after the exit";
+    case Stdout::kFile:
+      return "a file";
+    case Stdout::kTerminal:
+      return kWindows ? "a console" : "a terminal";
+    case Stdout::kClosed:
+      return kWindows ? "absent" : "closed";
+    case Stdout::kFull:
+      return kWindows ? "a full device" : "/dev/full";
+    case Stdout::kBrokenPipe:
+      return "a pipe without a reader";
+  }
+  return "?";
+}
 
 // Returns why this system cannot give a child that kind of stdout; empty
 // where it can.

@@ -25,28 +25,6 @@ extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX decl
 
 namespace linked_test {
 
-const char* NameOf(Stdout kind) {
-  switch (kind) {
-    case Stdout::kPipe:
-      return "a pipe";
-    case Stdout::kSlowPipe:
-      return "a small pipe read slowly";
-    case Stdout::kUnreadPipe:
-      return "a pipe read after the exit";
-    case Stdout::kFile:
-      return "a file";
-    case Stdout::kTerminal:
-      return "a terminal";
-    case Stdout::kClosed:
-      return "closed";
-    case Stdout::kFull:
-      return "/dev/full";
-    case Stdout::kBrokenPipe:
-      return "a pipe without a reader";
-  }
-  return "?";
-}
-
 std::string_view Unavailable(Stdout /*kind*/) { return ""; }
 
 std::string_view WritesUnseen(Stdout /*kind*/) { return ""; }

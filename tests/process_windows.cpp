@@ -26,28 +26,6 @@
 
 namespace linked_test {
 
-const char* NameOf(Stdout kind) {
-  switch (kind) {
-    case Stdout::kPipe:
-      return "a pipe";
-    case Stdout::kSlowPipe:
-      return "a small pipe read slowly";
-    case Stdout::kUnreadPipe:
-      return "a pipe read after the exit";
-    case Stdout::kFile:
-      return "a file";
-    case Stdout::kTerminal:
-      return "a console";
-    case Stdout::kClosed:
-      return "absent";
-    case Stdout::kFull:
-      return "a full device";
-    case Stdout::kBrokenPipe:
-      return "a pipe without a reader";
-  }
-  return "?";
-}
-
 std::string_view Unavailable(Stdout kind) {
   switch (kind) {
     case Stdout::kTerminal:
