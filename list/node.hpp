@@ -34,12 +34,11 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
-#include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "list/detail/node_lines.hpp"
+#include "list/detail/standard_parts.hpp"
 #include "list/node_allocation.hpp"
 #include "list/printable.hpp"
 

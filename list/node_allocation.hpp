@@ -13,8 +13,9 @@
 
 #include <concepts>
 #include <cstddef>
-#include <memory>
 #include <utility>
+
+#include "list/detail/standard_parts.hpp"
 
 namespace linked {
 
