@@ -15,10 +15,8 @@
 //   only or nodes from equal allocators only: a node of the other kind in it
 //   is freed the wrong way, which is undefined behaviour.
 // - A chain that is returned, stored in a member or a container, moved or
-//   copied is a Chain instead: one value that holds the head and owns the
-//   nodes behind it, with deep copies (list/chain.hpp). Add to it through the
-//   Chain: on a Chain<T, Alloc>, a node from head().Add(v) comes from new and
-//   would be freed through the allocator.
+//   copied is a Chain instead: a container with std::forward_list's members
+//   that makes, owns and frees every node itself (list/chain.hpp).
 // - `next` is a plain link that owns nothing, so copying a Node copies `val`
 //   and the link only: the copy shares the head's successors. The read-only
 //   operations (Index, GoToEndWithOutput) give the same answers on a copy.
@@ -49,7 +47,7 @@ namespace linked {
 // chain. Copies are shallow on purpose, see the rules above. A node is also a
 // forward range over the values from itself to the last node, and every
 // operation but the dump is constexpr, so a chain can be built, walked and
-// freed (by a ChainOwner or a Chain) during constant evaluation.
+// freed (by a ChainOwner) during constant evaluation.
 template <std::equality_comparable T>
 // Add and Insert with an allocator move a new node into its storage, which
 // may throw when T's move may; they leave the chain unchanged if it does.
@@ -60,8 +58,8 @@ struct Node {
 
   // Walks the values of a chain forward; `Value` is T, or const T for a walk
   // through a const Node. No operation moves or frees a node, so Add and
-  // Insert leave every iterator valid; the end of a ChainOwner or a Chain,
-  // and assigning to a Chain, invalidate those past the head.
+  // Insert leave every iterator valid; the end of a ChainOwner invalidates
+  // those past the head.
   template <class Value>
   class ValueIterator {
     using NodePtr = std::conditional_t<std::is_const_v<Value>, const Node*, Node*>;

@@ -1,111 +1,145 @@
 // SPDX-License-Identifier: MIT
-// linked::Chain, a chain as a value: returned from a function, kept in a
-// vector that grows, copied deep, moved without allocating, assigned both
-// ways, its allocator handed on as the standard containers hand theirs, and
-// a copy that fails half-way leaving nothing behind. Every test ends with no
-// element alive, so that a node leaked or freed twice fails it.
+// linked::Chain as a container: a program written for std::forward_list
+// that runs unchanged on it, a value returned, stored, moved and copied, its
+// allocator used for every node and every value, what a throwing copy, move
+// or comparison leaves, the list's own operations on it, its dump, and its
+// types, noexcept and constexpr, pinned at compile time. Step-by-step
+// agreement with forward_list is chain_model_test.cpp's. Every test ends
+// with no element alive, so that a node leaked or freed twice fails it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <compare>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <forward_list>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <new>
 #include <ranges>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
+#if __has_include(<memory_resource>)
+#include <memory_resource>
+#endif
 
+#include "captured_stdout.hpp"
 #include "counting_allocator.hpp"
 #include "list/node.hpp"
-#include "nodes_of.hpp"
+
+// GCC 12 at -O2 reports a null dereference in front() after a loop over the
+// elements, and in libstdc++'s own forward_list::sort: in std::forward_list
+// as in Chain, on paths it cannot rule out but that never run.
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 
 namespace {
 
 using linked::Chain;
-using linked::ChainOwner;
-using linked::Node;
 
-// Counts live instances. A copy throws once `copiesLeft` more copies have
-// been made (negative: never), as a copy that must allocate may; a move
-// never throws, and leaves -1 behind so that a test can tell it from a copy.
+// Counts live instances, and the copies and moves made. A copy throws once
+// `copiesLeft` more copies have been made (negative: never), and so does a
+// move once `movesLeft` more moves have; a throwing move is only allowed
+// for the element type that says so.
 struct Counted {
   static inline int live = 0;
+  static inline int copies = 0;
+  static inline int moves = 0;
   static inline int copiesLeft = -1;
 
   std::int64_t id;
-  explicit Counted(std::int64_t value) : id(value) { ++live; }
+  // Implicit, so that a chain of them reads as a chain of numbers.
+  Counted(std::int64_t value) : id(value) { ++live; }  // NOLINT(google-explicit-constructor)
   Counted(const Counted& other) : id(other.id) {
-#if __cpp_exceptions
     if (copiesLeft == 0) {
+#if __cpp_exceptions
       throw std::runtime_error("copy failed");
-    }
 #endif
+    }
     if (copiesLeft > 0) {
       --copiesLeft;
     }
     ++live;
+    ++copies;
   }
-  Counted(Counted&& other) noexcept : id(std::exchange(other.id, -1)) { ++live; }
-  Counted& operator=(const Counted&) = default;
+  Counted(Counted&& other) noexcept : id(std::exchange(other.id, -1)) {
+    ++live;
+    ++moves;
+  }
+  Counted& operator=(const Counted& other) {
+    id = other.id;
+    ++copies;
+    return *this;
+  }
   Counted& operator=(Counted&& other) noexcept {
     id = std::exchange(other.id, -1);
+    ++moves;
     return *this;
   }
   ~Counted() { --live; }
-  bool operator==(const Counted&) const = default;
+  friend bool operator==(const Counted&, const Counted&) = default;
+  friend auto operator<=>(const Counted&, const Counted&) = default;
 };
 
-// Moves, and never copies; counted through its member.
-struct MoveOnly {
+// Moves and never copies; its moves throw once `movesLeft` more have been
+// made, as a move that must allocate may.
+struct FragileMove {
+  static inline int movesLeft = -1;
   Counted counted;
-  explicit MoveOnly(std::int64_t id) : counted(id) {}
-  MoveOnly(MoveOnly&&) noexcept = default;
-  MoveOnly& operator=(MoveOnly&&) noexcept = default;
-  bool operator==(const MoveOnly&) const = default;
+  explicit FragileMove(std::int64_t id) : counted(id) {}
+  FragileMove(FragileMove&& other) : counted(Tick(other)) {}
+  FragileMove& operator=(FragileMove&& other) {
+    counted = Tick(other);
+    return *this;
+  }
+  ~FragileMove() = default;
+
+ private:
+  static Counted&& Tick(FragileMove& other) {
+    if (movesLeft == 0) {
+#if __cpp_exceptions
+      throw std::runtime_error("move failed");
+#endif
+    }
+    if (movesLeft > 0) {
+      --movesLeft;
+    }
+    return std::move(other.counted);
+  }
 };
 
-// Every test starts and must end with no element alive.
 class ChainTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(Counted::live, 0); }
+  void SetUp() override {
+    ASSERT_EQ(Counted::live, 0);
+    Counted::copies = Counted::moves = 0;
+  }
   void TearDown() override {
-    Counted::copiesLeft = -1;
+    Counted::copiesLeft = FragileMove::movesLeft = -1;
     EXPECT_EQ(Counted::live, 0) << "elements leaked, or destroyed twice";
     Counted::live = 0;
   }
 };
-using ChainCopyTest = ChainTest;
-using ChainMoveTest = ChainTest;
-using ChainAssignmentTest = ChainTest;
+using ChainValueTest = ChainTest;
 using ChainAllocatorTest = ChainTest;
 using ChainFailureTest = ChainTest;
+using ChainOperationTest = ChainTest;
 
 using Alloc = CountingAllocator<Counted>;
-using PropagatingAlloc = CountingAllocator<Counted, std::true_type>;
 
-// A chain of `length` values with the ids first, first + 1, ..., its nodes
-// from `alloc` when one is given.
-template <class... Allocs>
-auto Numbered(std::int64_t first, std::int64_t length, const Allocs&... alloc) {
-  Chain chain(Counted{first}, alloc...);
-  for (std::int64_t id = first + 1; id < first + length; ++id) {
-    chain.Add(Counted{id});
-  }
-  return chain;
-}
-
-template <class Elem, class... Allocs>
-std::vector<std::int64_t> IdsOf(const Chain<Elem, Allocs...>& chain) {
+template <class Range>
+std::vector<std::int64_t> IdsOf(const Range& range) {
   std::vector<std::int64_t> ids;
-  for (const Elem& elem : chain) {
-    if constexpr (std::same_as<Elem, MoveOnly>) {
+  for (const auto& elem : range) {
+    if constexpr (std::same_as<std::remove_cvref_t<decltype(elem)>, FragileMove>) {
       ids.push_back(elem.counted.id);
     } else {
       ids.push_back(elem.id);
@@ -114,223 +148,266 @@ std::vector<std::int64_t> IdsOf(const Chain<Elem, Allocs...>& chain) {
   return ids;
 }
 
-std::vector<std::int64_t> Ids(std::int64_t first, std::int64_t length) {
-  std::vector<std::int64_t> ids(static_cast<std::size_t>(length));
-  for (std::int64_t& id : ids) {
-    id = first++;
+// The address of every element, in order: what stays put while a chain is
+// moved, spliced or sorted.
+template <class Range>
+std::vector<const void*> AddressesOf(const Range& range) {
+  std::vector<const void*> addresses;
+  for (const auto& elem : range) {
+    addresses.push_back(&elem);
   }
-  return ids;
+  return addresses;
 }
 
-// The nodes behind a chain's head, which the chain owns.
-template <class Elem, class... Allocs>
-std::vector<Node<Elem>*> Behind(Chain<Elem, Allocs...>& chain) {
-  std::vector<Node<Elem>*> nodes = NodesOf(chain.head());
-  nodes.erase(nodes.begin());
-  return nodes;
-}
-
-// What a ledger's `live` is when the given chains hold every node taken from
-// it: each node behind each head, one node's size apiece.
+// What a ledger's `live` is when `chains` hold every node taken from it:
+// as many nodes as elements.
 template <class... Chains>
-std::map<const void*, std::size_t> Holding(Chains&... chains) {
-  std::map<const void*, std::size_t> nodes;
-  for (const std::vector<Node<Counted>*>& behind : {Behind(chains)...}) {
-    for (const Node<Counted>* node : behind) {
-      nodes.emplace(node, sizeof(Node<Counted>));
+std::size_t Holding(const Chains&... chains) {
+  return (chains.size() + ...);
+}
+
+// A program written for std::forward_list, using every member it has, that
+// must compile and print the same with linked::Chain in its place: only the
+// name changes.
+template <template <class...> class List>
+std::string ForwardListProgram() {
+  std::ostringstream out;
+  const auto print = [&out](const auto& list, const char* label) {
+    out << label << ':';
+    for (const auto& value : list) {
+      out << ' ' << value;
     }
+    out << '\n';
+  };
+  List<int> numbers{5, 3, 8};
+  numbers.push_front(1);
+  numbers.emplace_front(9);
+  numbers.insert_after(numbers.before_begin(), 7);
+  numbers.emplace_after(numbers.begin(), 4);
+  auto at = std::find(numbers.begin(), numbers.end(), 3);
+  numbers.insert_after(at, 2, 6);
+  numbers.insert_after(at, {11, 12});
+  const std::vector<int> more{20, 21};
+  numbers.insert_after(numbers.cbefore_begin(), more.begin(), more.end());
+  print(numbers, "built");
+  numbers.erase_after(numbers.begin());
+  numbers.erase_after(at, std::next(at, 3));
+  numbers.pop_front();
+  print(numbers, "erased");
+  out << "removed " << numbers.remove(6) << " and "
+      << numbers.remove_if([](int value) { return value > 10; }) << '\n';
+  numbers.resize(9, 2);
+  numbers.resize(8);
+  print(numbers, "resized");
+  out << "unique took " << numbers.unique() << " and "
+      << numbers.unique([](int left, int right) { return left % 2 == right % 2; }) << '\n';
+  numbers.sort();
+  List<int> others(3, 4);
+  others.assign({2, 10, 0});
+  others.sort(std::greater<>());
+  others.reverse();
+  numbers.merge(others);
+  print(numbers, "merged");
+  others.assign(2, 1);
+  numbers.merge(std::move(others), std::less<>());
+  List<int> spliced(numbers.begin(), std::next(numbers.begin(), 2));
+  spliced.splice_after(spliced.before_begin(), numbers, numbers.begin());
+  spliced.splice_after(spliced.begin(), numbers, numbers.before_begin(),
+                       std::next(numbers.begin(), 2));
+  spliced.splice_after(spliced.before_begin(), List<int>{30, 31});
+  print(spliced, "spliced");
+  print(numbers, "left");
+  numbers.swap(spliced);
+  swap(numbers, spliced);
+  List<int> copy = numbers;
+  List<int> moved = std::move(copy);
+  copy = moved;
+  moved.clear();
+  moved = std::move(copy);
+  out << "sizes " << std::distance(moved.begin(), moved.end()) << ' '
+      << std::distance(copy.begin(), copy.end()) << ", front " << moved.front()  // NOLINT
+      << ", empty " << moved.empty() << copy.empty() << ", equal " << (moved == numbers)
+      << (moved != numbers) << ", less " << (spliced < numbers) << (spliced > numbers)
+      << (spliced <= numbers) << (spliced >= numbers) << ", max_size " << (moved.max_size() > 1000)
+      << ", allocator " << (moved.get_allocator() == std::allocator<int>()) << '\n';
+  List<int> sized(3);
+  for (int& value : sized) {
+    value += 1;
   }
-  return nodes;
+  sized.front() = 9;
+  std::copy(sized.cbegin(), sized.cend(), std::front_inserter(moved));
+  print(moved, "last");
+  List<std::string> words(2, "ab");
+  words.assign({"x", "y"});
+  words = {"z"};
+  print(words, "words");
+  return out.str();
 }
 
-bool SharesANode(const std::vector<Node<Counted>*>& some,
-                 const std::vector<Node<Counted>*>& others) {
-  return std::find_first_of(some.begin(), some.end(), others.begin(), others.end()) != some.end();
+TEST_F(ChainTest, RunsAProgramWrittenForForwardList) {
+  const std::string output = ForwardListProgram<Chain>();
+  EXPECT_EQ(output, ForwardListProgram<std::forward_list>());
+  EXPECT_NE(output.find("merged:"), std::string::npos);
 }
 
-const std::vector<std::int64_t> kDemoResult{12, 4, 7, 22, 10, 11, 65, 2, 3, 1};
-
-// The demonstration's script through the chain's own Add and Insert.
-template <class ChainT>
-constexpr void RunDemoScript(ChainT& linkedList) {
-  for (const std::int64_t newVal : {4, 7, 22, 65, 2, 3, 1}) {
-    linkedList.Add(newVal);
-  }
-  linkedList.Insert(10, 4);
-  linkedList.Insert(11, 5);
+// A Chain builds at the back without walking and knows its size: what
+// forward_list's users write the tail idiom and std::distance for.
+TEST_F(ChainTest, AppendsAndCountsWithoutAWalk) {
+  Chain<std::string> words;
+  std::istringstream text("the quick brown fox jumps");
+  std::copy(std::istream_iterator<std::string>(text), std::istream_iterator<std::string>(),
+            std::back_inserter(words));
+  words.Add("over");
+  words.push_back("the");
+  words.emplace_back(4, 'z');
+  EXPECT_EQ(
+      std::vector(words.begin(), words.end()),
+      (std::vector<std::string>{"the", "quick", "brown", "fox", "jumps", "over", "the", "zzzz"}));
+  EXPECT_EQ(words.size(), 8U);
+  EXPECT_EQ(*words.GoToEnd(), "zzzz");
+  EXPECT_EQ(&*words.GoToEnd(), &*std::next(words.begin(), 7));
 }
 
-TEST_F(ChainTest, AddAndInsertWorkAsOnANode) {
-  Chain<std::int64_t> plain(12);
-  RunDemoScript(plain);
-  EXPECT_EQ(std::vector(plain.begin(), plain.end()), kDemoResult);
-  EXPECT_EQ(plain.head().Index(11), 5);
-  EXPECT_EQ(&plain.head().GoToEnd(), NodesOf(plain.head()).back());
-}
-
-TEST_F(ChainAllocatorTest, EveryNodeComesFromTheAllocatorAndGoesBackToIt) {
-  Ledger ledger;
-  {
-    // Any value type will do: the chain rebinds to Node.
-    Chain<std::int64_t, CountingAllocator<char>> linkedList(12, CountingAllocator<char>(ledger));
-    RunDemoScript(linkedList);
-    ASSERT_EQ(std::vector(linkedList.begin(), linkedList.end()), kDemoResult);
-
-    std::map<const void*, std::size_t> behindHead;
-    for (const Node<std::int64_t>* node : Behind(linkedList)) {
-      behindHead.emplace(node, sizeof(Node<std::int64_t>));
-    }
-    EXPECT_EQ(ledger.live, behindHead) << "the head is never allocated, every other node is";
-    EXPECT_EQ(ledger.constructs, 9) << "nodes are built through the allocator's construct";
-  }
-  EXPECT_TRUE(ledger.live.empty()) << ledger.live.size() << " nodes never given back";
-  EXPECT_EQ(ledger.deallocations, 9);
-  EXPECT_EQ(ledger.wrongFrees, 0) << "given back with another size, or not ours";
-  EXPECT_EQ(ledger.destroys, 9) << "nodes are destroyed through the allocator's destroy";
-}
-
-// Builds two chains and returns one of them, so that the return moves
-// instead of building the chain in the caller's place.
+// Builds two chains and returns one of them, so that the return moves.
 Chain<Counted> EitherChain(bool longer) {
-  Chain<Counted> shorter = Numbered(0, 2);
-  Chain<Counted> longerOne = Numbered(10, 4);
+  Chain<Counted> shorter{0, 1};
+  Chain<Counted> longerOne{10, 11, 12, 13};
   if (longer) {
     return longerOne;
   }
   return shorter;
 }
 
-TEST_F(ChainTest, LeavesTheFunctionThatBuiltIt) {
+TEST_F(ChainValueTest, LeavesTheFunctionThatBuiltIt) {
   Chain<Counted> chain = EitherChain(true);
-  EXPECT_EQ(IdsOf(chain), Ids(10, 4));
+  EXPECT_EQ(IdsOf(chain), (std::vector<std::int64_t>{10, 11, 12, 13}));
   EXPECT_EQ(Counted::live, 4) << "the other chain is freed, this one is not";
-  chain.Add(Counted{14});
-  EXPECT_EQ(chain.head().Index(Counted{14}), 4);
+  chain.Add(14);
+  EXPECT_EQ(chain.Index(14), 4);
 }
 
-TEST_F(ChainTest, KeepsItsNodesInAVectorThatGrows) {
+TEST_F(ChainValueTest, KeepsItsElementsInPlaceInAVectorThatGrows) {
   std::vector<Chain<Counted>> chains;
-  std::vector<std::vector<Node<Counted>*>> behind;
+  std::vector<std::vector<const void*>> addresses;
   for (std::int64_t i = 0; i < 20; ++i) {
-    chains.push_back(Numbered(100 * i, 3));
-    behind.push_back(Behind(chains.back()));
+    chains.push_back({100 * i, 100 * i + 1, 100 * i + 2});
+    addresses.push_back(AddressesOf(chains.back()));
   }
-  // Erasing moves every chain behind the gap down by assignment.
-  chains.erase(chains.begin() + 5);
-  behind.erase(behind.begin() + 5);
-
-  ASSERT_EQ(chains.size(), 19U);
+  chains.erase(chains.begin() + 5);  // moves every chain behind the gap by assignment
+  addresses.erase(addresses.begin() + 5);
   for (std::size_t at = 0; at < chains.size(); ++at) {
     SCOPED_TRACE(testing::Message() << "chain " << at);
-    const std::int64_t first = 100 * static_cast<std::int64_t>(at < 5 ? at : at + 1);
-    EXPECT_EQ(IdsOf(chains[at]), Ids(first, 3));
-    EXPECT_EQ(Behind(chains[at]), behind[at]) << "the nodes behind the head moved";
+    EXPECT_EQ(AddressesOf(chains[at]), addresses[at]) << "an element moved";
+    EXPECT_EQ(chains[at].size(), 3U);
+    chains[at].push_back(7);  // each still knows its own last element
+    EXPECT_EQ(IdsOf(chains[at]).back(), 7);
   }
-  EXPECT_EQ(Counted::live, 19 * 3);
+  EXPECT_EQ(Counted::live, 19 * 4);
 }
 
-TEST_F(ChainCopyTest, MakesNewNodesWithEqualValuesAndSharesNone) {
-  for (const std::int64_t length : {1, 2, 5}) {
-    SCOPED_TRACE(testing::Message() << "chain of " << length);
-    Chain<Counted> original = Numbered(0, length);
-    const std::vector<Node<Counted>*> nodes = NodesOf(original.head());
-    {
-      Chain<Counted> copy(original);
-      EXPECT_EQ(IdsOf(copy), Ids(0, length));
-      EXPECT_FALSE(SharesANode(NodesOf(copy.head()), nodes));
-      EXPECT_EQ(Counted::live, 2 * length);
+TEST_F(ChainValueTest, AMoveLeavesTheSourceEmptyAndTheIteratorsWithTheElements) {
+  Chain<Counted> source{1, 2, 3};
+  const auto second = std::next(source.begin());
+  const Counted* const third = &*std::next(second);
+  const int moves = Counted::moves;
 
-      // Changing the copy leaves the original as it was.
-      copy.Add(Counted{8});
-      copy.Insert(Counted{9}, 1);
-      for (Counted& elem : copy) {
-        elem.id += 100;
-      }
-      EXPECT_EQ(IdsOf(original), Ids(0, length));
-      EXPECT_EQ(NodesOf(original.head()), nodes);
-    }
-    EXPECT_EQ(IdsOf(original), Ids(0, length)) << "freeing the copy touched the original";
-    EXPECT_EQ(Counted::live, length);
-  }
+  Chain<Counted> target(std::move(source));
+  EXPECT_EQ(Counted::moves, moves) << "a move moves nodes, not values";
+  EXPECT_EQ(second->id, 2);
+  EXPECT_EQ(&*std::next(second), third);
+  EXPECT_EQ(std::next(second, 2), target.end()) << "the iterator now walks the target";
+  // NOLINTBEGIN(bugprone-use-after-move): a moved-from chain is empty, and usable
+  EXPECT_TRUE(source.empty());
+  EXPECT_EQ(source.begin(), source.end());
+  EXPECT_EQ(source.GoToEnd(), source.before_begin());
+  source.push_back(4);
+  source = std::move(target);
+  EXPECT_TRUE(target.empty());
+  // NOLINTEND(bugprone-use-after-move)
+  EXPECT_EQ(IdsOf(source), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(&*std::next(second), third);
 }
 
-TEST_F(ChainMoveTest, TakesTheNodesAndAllocatesNothing) {
+TEST_F(ChainValueTest, ACopyIsDeepAndAssignmentReusesTheNodes) {
+  Chain<Counted> original{1, 2, 3};
+  Chain<Counted> copy(original);
+  EXPECT_EQ(copy, original);
+  const std::vector<const void*> copyAddresses = AddressesOf(copy);
+  for (const void* address : AddressesOf(original)) {
+    EXPECT_EQ(std::count(copyAddresses.begin(), copyAddresses.end(), address), 0);
+  }
+  copy.front() = 9;
+  EXPECT_EQ(original.front(), 1) << "changing the copy changed the original";
+
+  // Copy assignment assigns into the nodes the target has, as forward_list's
+  // does: a shorter source frees the rest, a longer one adds nodes.
+  Chain<Counted> target{7, 8, 9, 10};
+  const std::vector<const void*> kept = AddressesOf(target);
+  target = original;
+  EXPECT_EQ(IdsOf(target), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(AddressesOf(target), std::vector(kept.begin(), kept.begin() + 3));
+  EXPECT_EQ(*target.GoToEnd(), 3);
+  original.push_back(4);
+  target = original;
+  const std::vector<const void*> grown = AddressesOf(target);
+  EXPECT_EQ(std::vector(grown.begin(), grown.begin() + 3),
+            std::vector(kept.begin(), kept.begin() + 3));
+  EXPECT_EQ(*target.GoToEnd(), 4);
+
+  Chain<Counted>& same = target;
+  target = same;
+  target = std::move(same);
+  EXPECT_EQ(IdsOf(target), (std::vector<std::int64_t>{1, 2, 3, 4}))
+      << "assigning a chain to itself changed it";
+}
+
+TEST_F(ChainValueTest, HoldsMoveOnlyElements) {
+  Ledger ledger;
+  Ledger otherLedger;
+  using MoveOnlyAlloc = CountingAllocator<FragileMove>;
+  {
+    Chain<FragileMove> plain;
+    plain.emplace_back(0);
+    plain.push_back(FragileMove(2));
+    plain.emplace_after(plain.begin(), 1);
+    Chain<FragileMove> moved(std::move(plain));
+    plain = std::move(moved);
+    EXPECT_EQ(IdsOf(plain), (std::vector<std::int64_t>{0, 1, 2}));
+
+    // Between unequal allocators each value moves into a node of the target.
+    Chain<FragileMove, MoveOnlyAlloc> source{MoveOnlyAlloc(ledger)};
+    source.emplace_front(2);
+    source.emplace_front(1);
+    Chain<FragileMove, MoveOnlyAlloc> target{MoveOnlyAlloc(otherLedger)};
+    target.emplace_front(9);
+    target = std::move(source);
+    EXPECT_EQ(IdsOf(target), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_TRUE(source.empty());  // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(ledger.live.empty());
+    EXPECT_EQ(otherLedger.live.size(), 2U);
+  }
+  EXPECT_TRUE(otherLedger.live.empty());
+}
+
+TEST_F(ChainAllocatorTest, EveryNodeAndEveryValueGoesThroughTheAllocator) {
   Ledger ledger;
   {
-    Chain<Counted, Alloc> source = Numbered(0, 4, Alloc(ledger));
-    const std::vector<Node<Counted>*> nodes = Behind(source);
-    const int allocations = ledger.allocations;
-
-    Chain<Counted, Alloc> target(std::move(source));
-    EXPECT_EQ(Behind(target), nodes);
-    EXPECT_EQ(IdsOf(target), Ids(0, 4));
-    EXPECT_EQ(ledger.allocations, allocations);
-    EXPECT_EQ(Counted::live, 5) << "the four values and the source's moved-from head";
-
-    // The source is a chain of one that still works.
-    EXPECT_EQ(source.head().next, nullptr);  // NOLINT(bugprone-use-after-move)
-    EXPECT_EQ(source.head().val.id, -1) << "the head value was copied, not moved";
-    source.Add(Counted{7});
-    EXPECT_EQ(ledger.live, Holding(source, target));
-  }
-  EXPECT_TRUE(ledger.live.empty());
-  EXPECT_EQ(ledger.wrongFrees, 0);
-}
-
-// Copy and move assignment, into a chain of one and into a longer one, and
-// from a chain of one.
-TEST_F(ChainAssignmentTest, FreesWhatTheTargetHeldAndTakesTheSourcesValues) {
-  struct Case {
-    std::int64_t sourceLength;
-    std::int64_t targetLength;
-  };
-  for (const bool move : {false, true}) {
-    for (const Case c : {Case{3, 1}, {3, 5}, {5, 3}, {1, 4}, {1, 1}}) {
-      SCOPED_TRACE(testing::Message() << (move ? "move" : "copy") << " assignment of "
-                                      << c.sourceLength << " into " << c.targetLength);
-      // One ledger: the allocators are equal, and a move takes the nodes.
-      Ledger ledger;
-      const Alloc alloc(ledger);
-      Chain<Counted, Alloc> source = Numbered(0, c.sourceLength, alloc);
-      Chain<Counted, Alloc> target = Numbered(100, c.targetLength, alloc);
-      const std::vector<Node<Counted>*> sourceNodes = NodesOf(source.head());
-      const std::vector<Node<Counted>*> sourceBehind = Behind(source);
-      const Node<Counted>* const targetHead = &target.head();
-      const int allocations = ledger.allocations;
-
-      if (move) {
-        target = std::move(source);
-        EXPECT_EQ(Behind(target), sourceBehind) << "a move takes the nodes";
-        EXPECT_EQ(ledger.allocations, allocations);
-        EXPECT_EQ(source.head().next, nullptr);  // NOLINT(bugprone-use-after-move)
-        EXPECT_EQ(Counted::live, c.sourceLength + 1);
-      } else {
-        target = source;
-        EXPECT_EQ(IdsOf(source), Ids(0, c.sourceLength));
-        EXPECT_EQ(NodesOf(source.head()), sourceNodes);
-        EXPECT_FALSE(SharesANode(NodesOf(target.head()), sourceNodes));
-        EXPECT_EQ(Counted::live, 2 * c.sourceLength);
-      }
-      EXPECT_EQ(&target.head(), targetHead);
-      EXPECT_EQ(IdsOf(target), Ids(0, c.sourceLength));
-      EXPECT_EQ(ledger.live, Holding(source, target)) << "the target's old nodes were not freed";
-      EXPECT_EQ(ledger.wrongFrees, 0);
+    Chain<Counted, Alloc> chain{Alloc(ledger)};
+    for (const std::int64_t id : {4, 7, 22, 65, 2, 3, 1}) {
+      chain.Add(id);
     }
+    chain.Insert(10, 4);
+    chain.Insert(11, 5);
+    EXPECT_EQ(IdsOf(chain), (std::vector<std::int64_t>{4, 7, 22, 65, 10, 11, 2, 3, 1}));
+    EXPECT_EQ(ledger.live.size(), 9U);
+    EXPECT_EQ(ledger.constructs, 9) << "values are built through the allocator's construct";
+    chain.remove(22);
+    EXPECT_EQ(ledger.destroys, 1) << "and destroyed through its destroy";
   }
-}
-
-TEST_F(ChainAssignmentTest, ToItselfChangesNothing) {
-  Chain<Counted> chain = Numbered(0, 4);
-  const std::vector<Node<Counted>*> nodes = NodesOf(chain.head());
-  // Through a reference, as self-assignment happens in real code.
-  Chain<Counted>& same = chain;
-  chain = same;
-  EXPECT_EQ(NodesOf(chain.head()), nodes);
-  EXPECT_EQ(IdsOf(chain), Ids(0, 4));
-  chain = std::move(same);
-  EXPECT_EQ(NodesOf(chain.head()), nodes);
-  EXPECT_EQ(IdsOf(chain), Ids(0, 4));
-  EXPECT_EQ(Counted::live, 4);
+  EXPECT_TRUE(ledger.live.empty()) << ledger.live.size() << " nodes never given back";
+  EXPECT_EQ(ledger.deallocations, 9);
+  EXPECT_EQ(ledger.wrongFrees, 0) << "given back with another size, or not ours";
+  EXPECT_EQ(ledger.destroys, 9);
 }
 
 TEST_F(ChainAllocatorTest, ACopyTakesTheAllocatorThatSelectOnCopyConstructionGives) {
@@ -338,255 +415,524 @@ TEST_F(ChainAllocatorTest, ACopyTakesTheAllocatorThatSelectOnCopyConstructionGiv
   Ledger copies;
   ledger.copies = &copies;
   {
-    Chain<Counted, Alloc> original = Numbered(0, 4, Alloc(ledger));
+    Chain<Counted, Alloc> original({0, 1, 2}, Alloc(ledger));
     Chain<Counted, Alloc> copy(original);
-    copy.Add(Counted{4});
-    EXPECT_EQ(ledger.live, Holding(original));
-    EXPECT_EQ(copies.live, Holding(copy));
+    copy.Add(3);
+    EXPECT_EQ(&copy.get_allocator().ledger(), &copies);
+    EXPECT_EQ(ledger.live.size(), Holding(original));
+    EXPECT_EQ(copies.live.size(), Holding(copy));
+
+    // Given an allocator, a copy or a move takes its nodes from that one.
+    Ledger other;
+    Chain<Counted, Alloc> extended(original, Alloc(other));
+    Chain<Counted, Alloc> moved(std::move(copy), Alloc(other));
+    EXPECT_EQ(other.live.size(), Holding(extended, moved));
+    EXPECT_TRUE(copies.live.empty()) << "the moved chain's nodes went back";
+    EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move)
   }
   EXPECT_TRUE(ledger.live.empty());
-  EXPECT_TRUE(copies.live.empty());
   EXPECT_EQ(ledger.wrongFrees + copies.wrongFrees, 0);
 }
 
-// Where the nodes of an assigned chain come from, and where its later nodes
-// come from, for an allocator that is handed on and one that is not, whose
-// source and target draw on ledgers of their own.
-template <class AllocT>
-void CheckAssignmentBetweenLedgers(bool move) {
-  constexpr bool kPropagates = AllocT::propagate_on_container_copy_assignment::value;
-  SCOPED_TRACE(testing::Message() << (move ? "move" : "copy") << " assignment, allocator "
-                                  << (kPropagates ? "handed on" : "kept"));
-  Ledger sourceLedger;
-  Ledger targetLedger;
-  {
-    Chain<Counted, AllocT> source = Numbered(0, 3, AllocT(sourceLedger));
-    Chain<Counted, AllocT> target = Numbered(100, 5, AllocT(targetLedger));
-    const std::vector<Node<Counted>*> sourceNodes = Behind(source);
-    if (move) {
-      // The values move, even where the nodes cannot: no copy is made.
-      Counted::copiesLeft = 0;
-      target = std::move(source);
-      Counted::copiesLeft = -1;
-      EXPECT_EQ(source.head().next, nullptr);  // NOLINT(bugprone-use-after-move)
-      EXPECT_EQ(Behind(target) == sourceNodes, kPropagates) << "the nodes move with the allocator";
-    } else {
-      target = source;
-    }
-    target.Add(Counted{3});
-    EXPECT_EQ(IdsOf(target), Ids(0, 4));
-    if (kPropagates) {
-      EXPECT_TRUE(targetLedger.live.empty()) << "the old nodes go back where they came from";
-      EXPECT_EQ(sourceLedger.live, Holding(source, target));
-    } else {
-      EXPECT_EQ(targetLedger.live, Holding(target));
-      EXPECT_EQ(sourceLedger.live, Holding(source));
-    }
+#if __has_include(<memory_resource>) && defined(__cpp_lib_memory_resource)
+// A std::pmr chain of std::pmr strings hands its resource to each string it
+// makes, as std::pmr::forward_list does: the allocator builds the value,
+// not only the node.
+TEST_F(ChainAllocatorTest, GivesEachValueTheResourceOfAPmrChain) {
+  std::pmr::monotonic_buffer_resource memory;
+  Chain<std::pmr::string, std::pmr::polymorphic_allocator<std::pmr::string>> chain(&memory);
+  chain.push_back("a string too long to be kept inside the string itself");
+  chain.emplace_front(40, 'x');
+  chain.Insert("another string too long to be kept inside the string", 1);
+  for (const std::pmr::string& text : chain) {
+    EXPECT_EQ(text.get_allocator().resource(), &memory);
   }
-  EXPECT_TRUE(sourceLedger.live.empty());
-  EXPECT_TRUE(targetLedger.live.empty());
-  EXPECT_EQ(sourceLedger.wrongFrees + targetLedger.wrongFrees, 0);
-}
-
-TEST_F(ChainAllocatorTest, AssignmentHandsTheAllocatorOnAsTheStandardContainersDo) {
-  for (const bool move : {false, true}) {
-    CheckAssignmentBetweenLedgers<Alloc>(move);
-    CheckAssignmentBetweenLedgers<PropagatingAlloc>(move);
-  }
-}
-
-TEST_F(ChainTest, HoldsMoveOnlyElements) {
-  Ledger ledger;
-  Ledger otherLedger;
-  {
-    Chain<MoveOnly> plain(MoveOnly(0));
-    plain.Add(MoveOnly(2));
-    plain.Insert(MoveOnly(1), 1);
-    Chain<MoveOnly> moved(std::move(plain));
-    plain = std::move(moved);
-    EXPECT_EQ(IdsOf(plain), Ids(0, 3));
-
-    // Between unequal allocators each value moves into a new node.
-    using MoveOnlyAlloc = CountingAllocator<MoveOnly>;
-    Chain<MoveOnly, MoveOnlyAlloc> source(MoveOnly(0), MoveOnlyAlloc(ledger));
-    source.Add(MoveOnly(1));
-    source.Add(MoveOnly(2));
-    Chain<MoveOnly, MoveOnlyAlloc> target(MoveOnly(9), MoveOnlyAlloc(otherLedger));
-    target = std::move(source);
-    EXPECT_EQ(IdsOf(target), Ids(0, 3));
-    EXPECT_TRUE(ledger.live.empty());
-    EXPECT_EQ(Counted::live, 3 + 1 + 1 + 3) << "two chains of three, two moved-from heads";
-  }
-  EXPECT_TRUE(otherLedger.live.empty());
-}
-
-#if __cpp_exceptions
-// A copy that fails half-way, because an allocation or a value's copy
-// throws, leaves no node and no value behind, and the target of an
-// assignment as it was. So does a move between unequal allocators whose
-// allocation fails.
-TEST_F(ChainFailureTest, ACopyThatThrowsLeavesNothingBehind) {
-  enum class Change { kCopy, kCopyAssign, kMoveAssign };
-  struct Case {
-    const char* name;
-    Change change;
-    std::int64_t targetLength;
-  };
-  const Case changes[] = {
-      {"copy", Change::kCopy, 1},
-      {"copy assignment into a chain of one", Change::kCopyAssign, 1},
-      {"copy assignment into a longer chain", Change::kCopyAssign, 5},
-      {"move assignment into a chain of one", Change::kMoveAssign, 1},
-      {"move assignment into a longer chain", Change::kMoveAssign, 5},
-  };
-  for (const Case c : changes) {
-    // Fails the first, the middle or the last of the three new nodes, or the
-    // copy of the first, the second or the last value.
-    for (const int failAt : {0, 1, 2, 3}) {
-      for (const bool allocationFails : {true, false}) {
-        if ((failAt == 3 && allocationFails) ||
-            (!allocationFails && c.change == Change::kMoveAssign)) {
-          continue;  // three allocations; a move copies no value
-        }
-        SCOPED_TRACE(testing::Message()
-                     << c.name << ", " << (allocationFails ? "allocation " : "copy ") << failAt
-                     << " throws");
-        Ledger sourceLedger;
-        Ledger targetLedger;
-        Chain<Counted, Alloc> source = Numbered(0, 4, Alloc(sourceLedger));
-        Chain<Counted, Alloc> target = Numbered(100, c.targetLength, Alloc(targetLedger));
-        const std::vector<Node<Counted>*> sourceNodes = NodesOf(source.head());
-        const std::vector<Node<Counted>*> targetNodes = NodesOf(target.head());
-        const std::map<const void*, std::size_t> sourceTaken = sourceLedger.live;
-        const std::map<const void*, std::size_t> targetTaken = targetLedger.live;
-        const int live = Counted::live;
-
-        if (allocationFails) {
-          sourceLedger.allocationsLeft = targetLedger.allocationsLeft = failAt;
-        } else {
-          Counted::copiesLeft = failAt;
-        }
-        const auto run = [&] {
-          switch (c.change) {
-            case Change::kCopy: {
-              // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is the test
-              const Chain<Counted, Alloc> copy(source);
-              break;
-            }
-            case Change::kCopyAssign:
-              target = source;
-              break;
-            case Change::kMoveAssign:
-              target = std::move(source);
-              break;
-          }
-        };
-        if (allocationFails) {
-          EXPECT_THROW(run(), std::bad_alloc);
-        } else {
-          EXPECT_THROW(run(), std::runtime_error);
-        }
-        sourceLedger.allocationsLeft = targetLedger.allocationsLeft = Counted::copiesLeft = -1;
-
-        EXPECT_EQ(Counted::live, live);
-        EXPECT_EQ(sourceLedger.live, sourceTaken) << "nodes left behind";
-        EXPECT_EQ(targetLedger.live, targetTaken) << "nodes left behind";
-        EXPECT_EQ(NodesOf(target.head()), targetNodes);
-        EXPECT_EQ(IdsOf(target), Ids(100, c.targetLength));
-        if (c.change != Change::kMoveAssign) {
-          EXPECT_EQ(NodesOf(source.head()), sourceNodes);
-          EXPECT_EQ(IdsOf(source), Ids(0, 4));
-        }
-      }
-    }
-  }
-}
-#else
-TEST_F(ChainFailureTest, ACopyThatThrowsLeavesNothingBehind) {
-  GTEST_SKIP() << "built without exceptions: no copy can fail";
 }
 #endif
 
-// Neither owner of a head that stays in one scope can be copied or moved: a
-// copy would free every node twice, and a move would leave one of them
-// holding a head that another frees.
-template <class Owner>
-constexpr bool kStaysPut =
-    !std::is_copy_constructible_v<Owner> && !std::is_move_constructible_v<Owner> &&
-    !std::is_copy_assignable_v<Owner> && !std::is_move_assignable_v<Owner>;
-static_assert(kStaysPut<ChainOwner<std::int64_t>>);
-static_assert(kStaysPut<ChainOwner<std::int64_t, std::allocator<std::int64_t>>>);
-static_assert(kStaysPut<ChainOwner<Counted, Alloc>>);
+#if __cpp_exceptions
+// Inserts change nothing when a value's copy throws, and give the node back.
+TEST_F(ChainFailureTest, AFailedInsertChangesNothingAndGivesTheNodeBack) {
+  using Change = void (*)(Chain<Counted, Alloc>&, const std::vector<Counted>&);
+  const std::pair<const char*, Change> changes[] = {
+      {"push_back", [](auto& chain, auto& values) { chain.push_back(values[0]); }},
+      {"Add", [](auto& chain, auto& values) { chain.Add(values[0]); }},
+      {"push_front", [](auto& chain, auto& values) { chain.push_front(values[0]); }},
+      {"Insert", [](auto& chain, auto& values) { chain.Insert(values[0], 1); }},
+      {"insert_after a range",
+       [](auto& chain, auto& values) {
+         chain.insert_after(chain.begin(), values.begin(), values.end());
+       }},
+      {"insert_after copies",
+       [](auto& chain, auto& values) { chain.insert_after(chain.begin(), 3, values[0]); }},
+      {"append_range", [](auto& chain, auto& values) { chain.append_range(values); }},
+      {"resize", [](auto& chain, auto& values) { chain.resize(6, values[0]); }},
+  };
+  const std::vector<Counted> values{7, 8, 9};
+  for (const auto& [name, change] : changes) {
+    for (const int failAt : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << name << ", copy " << failAt << " throws");
+      Ledger ledger;
+      Chain<Counted, Alloc> chain({1, 2, 3}, Alloc(ledger));
+      const std::vector<const void*> addresses = AddressesOf(chain);
+      Counted::copiesLeft = failAt;
+      bool threw = false;
+      try {
+        change(chain, values);
+      } catch (const std::runtime_error&) {
+        threw = true;
+      }
+      Counted::copiesLeft = -1;
+      if (!threw) {
+        EXPECT_NE(failAt, 0) << "made no copy";
+        continue;  // fewer copies than that
+      }
+      EXPECT_EQ(AddressesOf(chain), addresses);
+      EXPECT_EQ(IdsOf(chain), (std::vector<std::int64_t>{1, 2, 3}));
+      EXPECT_EQ(chain.size(), 3U);
+      EXPECT_EQ(&*chain.GoToEnd(), addresses.back());
+      EXPECT_EQ(ledger.live.size(), 3U) << "a node was not given back";
+    }
+  }
+}
 
-// A Chain copies, and moves without throwing; move assignment is noexcept
-// exactly where a standard container's is.
+// A copy that fails half-way leaves nothing behind; a copy assignment that
+// does leaves the target holding what was assigned so far, nothing lost.
+TEST_F(ChainFailureTest, AFailedCopyLeavesNothingAndAFailedAssignmentAValidChain) {
+  for (const int failAt : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "copy " << failAt << " throws");
+    Ledger ledger;
+    const Chain<Counted, Alloc> source({1, 2, 3, 4}, Alloc(ledger));
+    Counted::copiesLeft = failAt;
+    EXPECT_THROW(Chain<Counted> copy(source.begin(), source.end()), std::runtime_error);
+    Counted::copiesLeft = failAt;
+    using CountingChain = Chain<Counted, Alloc>;
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is the test
+    EXPECT_THROW(const CountingChain copy(source), std::runtime_error);
+    Counted::copiesLeft = -1;
+    EXPECT_EQ(Counted::live, 4);
+    EXPECT_EQ(ledger.live.size(), 4U);
+
+    // Into a target of one: a value assigned into its node, which cannot
+    // throw here, then the copies into three new nodes, which do; those are
+    // all made before any is linked.
+    Chain<Counted, Alloc> target{Alloc(ledger)};
+    target.push_back(8);
+    Counted::copiesLeft = failAt;
+    EXPECT_THROW(target = source, std::runtime_error);
+    Counted::copiesLeft = -1;
+    EXPECT_EQ(IdsOf(target), std::vector<std::int64_t>{1});
+    EXPECT_EQ(target.size(), 1U);
+    EXPECT_EQ(ledger.live.size(), 5U);
+  }
+}
+
+// Between unequal allocators that stay put, a move assignment moves each
+// value; if a move throws, the source keeps every element, those already
+// moved from in their moved-from state, and the target what was moved in.
+TEST_F(ChainFailureTest, AFailedMoveBetweenUnequalAllocatorsKeepsTheSourcesElements) {
+  using MoveAlloc = CountingAllocator<FragileMove>;
+  for (const int failAt : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "move " << failAt << " throws");
+    Ledger sourceLedger;
+    Ledger targetLedger;
+    Chain<FragileMove, MoveAlloc> source{MoveAlloc(sourceLedger)};
+    Chain<FragileMove, MoveAlloc> target{MoveAlloc(targetLedger)};
+    for (const std::int64_t id : {3, 2, 1}) {
+      source.emplace_front(id);
+    }
+    target.emplace_front(9);
+    const std::vector<const void*> sourceAddresses = AddressesOf(source);
+    FragileMove::movesLeft = failAt;
+    EXPECT_THROW(target = std::move(source), std::runtime_error);
+    FragileMove::movesLeft = -1;
+
+    EXPECT_EQ(AddressesOf(source), sourceAddresses) << "the source lost elements";
+    EXPECT_EQ(source.size(), 3U);
+    std::vector<std::int64_t> expected{1, 2, 3};
+    std::fill_n(expected.begin(), failAt, -1);
+    EXPECT_EQ(IdsOf(source), expected) << "moved from, or kept";
+    // The first value moves into the target's node; the others into new
+    // nodes, all made before any is linked.
+    EXPECT_EQ(IdsOf(target), std::vector<std::int64_t>{failAt == 0 ? 9 : 1});
+    EXPECT_EQ(sourceLedger.live.size(), 3U);
+    EXPECT_EQ(targetLedger.live.size(), target.size());
+  }
+}
+
+// A comparison that throws leaves every element in the chains, in some
+// order, each chain knowing its size and its last element.
+TEST_F(ChainFailureTest, AThrowingComparisonLosesNoElement) {
+  const auto holdsEveryId = [](const auto&... chains) {
+    std::vector<std::int64_t> ids;
+    for (const std::vector<std::int64_t>& some : {IdsOf(chains)...}) {
+      ids.insert(ids.end(), some.begin(), some.end());
+    }
+    std::sort(ids.begin(), ids.end());
+    for (std::size_t at = 0; at < ids.size(); ++at) {
+      if (ids[at] != static_cast<std::int64_t>(at)) {
+        return false;
+      }
+    }
+    return (
+        (static_cast<std::size_t>(std::distance(chains.begin(), chains.end())) == chains.size() &&
+         (chains.empty() ||
+          &*chains.GoToEnd() ==
+              &*std::next(chains.begin(), static_cast<std::ptrdiff_t>(chains.size()) - 1))) &&
+        ...);
+  };
+  for (const int throwAt : {0, 5, 40, 150}) {
+    SCOPED_TRACE(testing::Message() << "comparison " << throwAt << " throws");
+    Ledger ledger;
+    Chain<Counted, Alloc> chain{Alloc(ledger)};
+    Chain<Counted, Alloc> other{Alloc(ledger)};
+    for (std::int64_t id = 0; id < 100; ++id) {
+      chain.push_front(2 * ((id * 37) % 100));
+      other.push_front(2 * ((id * 41) % 100) + 1);
+    }
+    int calls = 0;
+    const auto less = [&calls, throwAt](const Counted& left, const Counted& right) {
+      if (calls++ == throwAt) {
+        throw std::runtime_error("comparison failed");
+      }
+      return left < right;
+    };
+    EXPECT_THROW(chain.sort(less), std::runtime_error);
+    EXPECT_TRUE(holdsEveryId(chain, other)) << "sort lost an element";
+
+    chain.sort();
+    other.sort();
+    calls = 0;
+    EXPECT_THROW(chain.merge(other, less), std::runtime_error);
+    EXPECT_TRUE(holdsEveryId(chain, other)) << "merge lost an element";
+    EXPECT_EQ(ledger.live.size(), 200U);
+  }
+}
+#else
+TEST_F(ChainFailureTest, AFailedInsertChangesNothingAndGivesTheNodeBack) {
+  GTEST_SKIP() << "built without exceptions: nothing can throw";
+}
+#endif
+
+TEST_F(ChainOperationTest, SortIsStableRelinksAndTakesNLogNComparisons) {
+  constexpr std::int64_t kCount = 1 << 14;
+  Ledger ledger;
+  Chain<Counted, Alloc> chain{Alloc(ledger)};
+  for (std::int64_t i = 0; i < kCount; ++i) {
+    chain.push_front((i * 7919) % kCount);
+  }
+  std::map<std::int64_t, const void*> addressOf;
+  for (const Counted& elem : chain) {
+    addressOf.emplace(elem.id, &elem);
+  }
+  const int allocations = ledger.allocations;
+  const int copies = Counted::copies;
+  const int moves = Counted::moves;
+  long comparisons = 0;
+  // Ties every 16 ids, so that only a stable sort keeps their order.
+  chain.sort([&comparisons](const Counted& left, const Counted& right) {
+    ++comparisons;
+    return left.id / 16 < right.id / 16;
+  });
+  EXPECT_EQ(ledger.allocations, allocations);
+  EXPECT_EQ(Counted::copies, copies);
+  EXPECT_EQ(Counted::moves, moves) << "sort moved values instead of relinking nodes";
+  EXPECT_LE(comparisons, kCount * 14) << "more than n log2 n comparisons";
+
+  std::vector<std::int64_t> order;
+  for (std::int64_t group = 0; group < kCount / 16; ++group) {
+    // In each group of ties, the order they had before: as pushed to the front.
+    std::vector<std::int64_t> ties;
+    for (std::int64_t i = kCount - 1; i >= 0; --i) {
+      if ((i * 7919) % kCount / 16 == group) {
+        ties.push_back((i * 7919) % kCount);
+      }
+    }
+    order.insert(order.end(), ties.begin(), ties.end());
+  }
+  EXPECT_EQ(IdsOf(chain), order);
+  for (const Counted& elem : chain) {
+    ASSERT_EQ(&elem, addressOf.at(elem.id)) << "an element left its node";
+  }
+  EXPECT_EQ(&*chain.GoToEnd(), addressOf.at(order.back()));
+}
+
+TEST_F(ChainOperationTest, TheListsOwnOperationsWorkOnAChainAsOnAHead) {
+  Chain<std::int64_t> linkedList{12};
+  for (const std::int64_t newVal : {4, 7, 22, 65, 2, 3, 1}) {
+    linkedList.Add(newVal);
+  }
+  linkedList.Insert(10, 4);
+  linkedList.Insert(11, 5);
+  EXPECT_EQ(std::vector(linkedList.begin(), linkedList.end()),
+            (std::vector<std::int64_t>{12, 4, 7, 22, 10, 11, 65, 2, 3, 1}));
+  EXPECT_EQ(linkedList.Index(11), 5);
+  EXPECT_EQ(linkedList.Index(12), 0);
+  EXPECT_EQ(linkedList.Index(99), -1);
+  EXPECT_EQ(*linkedList.GoToPosition(4), 22);
+  EXPECT_EQ(*linkedList.GoToPosition(0), 12);
+  EXPECT_EQ(*linkedList.GoToPosition(100), 1);
+  linkedList.Insert(0, -3);  // below 1 counts as 1: the first element stays first
+  EXPECT_EQ(linkedList.Index(0), 1);
+
+  Chain<std::int64_t> empty;
+  EXPECT_EQ(empty.Index(12), -1);
+  EXPECT_EQ(empty.GoToEnd(), empty.before_begin());
+  EXPECT_EQ(empty.GoToPosition(3), empty.before_begin());
+  empty.Insert(5, 3);
+  EXPECT_EQ(std::vector(empty.begin(), empty.end()), std::vector<std::int64_t>{5});
+}
+
+TEST_F(ChainOperationTest, DumpsALinePerElementWithTheNextElementsAddress) {
+  Chain<std::int64_t> chain{12, -4, 7};
+  const auto hex = [](const std::int64_t& elem) {
+    std::ostringstream text;
+    text << std::hex << reinterpret_cast<std::uintptr_t>(&elem);
+    return text.str();
+  };
+  const std::string expected = "{12 0x" + hex(*std::next(chain.begin())) + "}\n{-4 0x" +
+                               hex(*std::next(chain.begin(), 2)) + "}\n{7 <nil>}\n";
+  EXPECT_EQ(linked_test::CapturedStdout([&chain] { chain.GoToEndWithOutput(); }), expected);
+  std::ostringstream out;
+  chain.GoToEndWithOutput(out);
+  EXPECT_EQ(out.str(), expected);
+
+  const Chain<std::int64_t> empty;
+  EXPECT_EQ(linked_test::CapturedStdout([&empty] { empty.GoToEndWithOutput(); }), "");
+  empty.GoToEndWithOutput(out);
+  EXPECT_EQ(out.str(), expected) << "an empty chain wrote to the stream";
+}
+
+// Nothing a Chain hands out reaches a link: no head(), no node, and its
+// iterators give values only. Values stay writable.
 template <class ChainT>
-constexpr bool kCopiesAndMoves =
-    std::is_copy_constructible_v<ChainT>&& std::is_copy_assignable_v<ChainT>&&
-        std::is_nothrow_move_constructible_v<ChainT>&& std::is_move_assignable_v<ChainT>;
-static_assert(kCopiesAndMoves<Chain<std::int64_t>> && kCopiesAndMoves<Chain<Counted>>);
-static_assert(kCopiesAndMoves<Chain<std::int64_t, std::allocator<std::int64_t>>>);
-static_assert(kCopiesAndMoves<Chain<Counted, Alloc>> &&
-              kCopiesAndMoves<Chain<Counted, PropagatingAlloc>>);
-static_assert(std::is_nothrow_move_assignable_v<Chain<std::int64_t>>);
-template <class AllocT>
-constexpr bool kMoveAssignsAsAVectorDoes =
-    std::is_nothrow_move_assignable_v<Chain<std::int64_t, AllocT>> ==
-    std::is_nothrow_move_assignable_v<std::vector<std::int64_t, AllocT>>;
-static_assert(std::is_nothrow_move_assignable_v<Chain<std::int64_t, std::allocator<std::int64_t>>>);
+constexpr bool kHasNoBackDoor = !requires(ChainT & chain) {
+  chain.head();
+}
+&&!requires(typename ChainT::iterator it) { it.link_; }
+&&!requires(typename ChainT::iterator it) { it->next; }
+&&!requires(ChainT & chain) { chain.GoToEnd()->next; }
+&&!std::is_constructible_v<typename ChainT::iterator, linked::detail::ChainLink*> &&
+    std::same_as<decltype(*std::declval<typename ChainT::iterator>()),
+                 typename ChainT::value_type&> &&
+    std::same_as<decltype(std::declval<ChainT&>().front()), typename ChainT::value_type&>;
+static_assert(kHasNoBackDoor<Chain<std::int64_t>> && kHasNoBackDoor<Chain<Counted, Alloc>>);
+
+// The types a standard container names, and the concepts its users rely on.
+template <class T, class AllocT>
+constexpr bool kIsASequenceContainer =
+    std::same_as<typename Chain<T, AllocT>::value_type,
+                 T>&& std::same_as<typename Chain<T, AllocT>::allocator_type, AllocT>&&
+        std::same_as<typename Chain<T, AllocT>::size_type, std::size_t>&& std::same_as<
+            typename Chain<T, AllocT>::difference_type,
+            std::ptrdiff_t>&& std::same_as<typename Chain<T, AllocT>::reference, T&>&&
+            std::same_as<typename Chain<T, AllocT>::const_reference,
+                         const T&>&& std::same_as<typename Chain<T, AllocT>::pointer,
+                                                  typename std::allocator_traits<AllocT>::pointer>&&
+                std::same_as<typename Chain<T, AllocT>::const_pointer,
+                             typename std::allocator_traits<AllocT>::const_pointer>&& std::
+                    forward_iterator<typename Chain<T, AllocT>::iterator>&& std::forward_iterator<
+                        typename Chain<T, AllocT>::const_iterator>&&
+                        std::ranges::forward_range<Chain<T, AllocT>>&&
+                            std::ranges::forward_range<const Chain<T, AllocT>>&& std::same_as<
+                                std::ranges::range_reference_t<const Chain<T, AllocT>>, const T&>&&
+                                std::convertible_to<typename Chain<T, AllocT>::iterator,
+                                                    typename Chain<T, AllocT>::const_iterator> &&
+    !std::convertible_to<typename Chain<T, AllocT>::const_iterator,
+                         typename Chain<T, AllocT>::iterator> &&
+    std::output_iterator<std::back_insert_iterator<Chain<T, AllocT>>, T>;
+static_assert(kIsASequenceContainer<std::int64_t, std::allocator<std::int64_t>>);
+static_assert(kIsASequenceContainer<std::string, std::allocator<std::string>>);
+static_assert(kIsASequenceContainer<Counted, Alloc>);
+
+// An empty allocator takes no room: a chain is its first link, its last and
+// its size.
+static_assert(sizeof(Chain<std::int64_t>) == 3 * sizeof(void*));
+
+// Every noexcept, pinned: as forward_list's in libstdc++, where an allocator
+// or a value's move may throw and where it may not.
+template <class C, class Pos = typename C::const_iterator>
+concept NeverThrows = requires(C& chain, const C& constChain, C&& rvalue,
+                               const typename C::allocator_type& alloc, Pos pos) {
+  { C(alloc) }
+  noexcept;
+  { C(std::move(rvalue)) }
+  noexcept;
+  { chain.swap(chain) }
+  noexcept;
+  { swap(chain, chain) }
+  noexcept;
+  { chain.clear() }
+  noexcept;
+  { chain.reverse() }
+  noexcept;
+  { chain.splice_after(pos, chain) }
+  noexcept;
+  { chain.splice_after(pos, std::move(rvalue)) }
+  noexcept;
+  { chain.splice_after(pos, chain, pos) }
+  noexcept;
+  { chain.splice_after(pos, chain, pos, pos) }
+  noexcept;
+  { chain.begin() }
+  noexcept;
+  { constChain.begin() }
+  noexcept;
+  { chain.end() }
+  noexcept;
+  { chain.cbegin() }
+  noexcept;
+  { chain.cend() }
+  noexcept;
+  { chain.before_begin() }
+  noexcept;
+  { chain.cbefore_begin() }
+  noexcept;
+  { chain.empty() }
+  noexcept;
+  { chain.size() }
+  noexcept;
+  { chain.max_size() }
+  noexcept;
+  { chain.get_allocator() }
+  noexcept;
+  { chain.GoToEnd() }
+  noexcept;
+  { chain.GoToPosition(1) }
+  noexcept;
+};
+template <class C, class T = typename C::value_type, class Pos = typename C::const_iterator>
+constexpr bool kMayThrow = !requires(const C& other) {
+  { C(other) }
+  noexcept;
+}
+&&!requires(const typename C::allocator_type& alloc) {
+  { C(3, alloc) }
+  noexcept;
+}
+&&!requires(C & chain, const T& value) {
+  { chain.push_back(value) }
+  noexcept;
+}
+&&!requires(C & chain, const T& value) {
+  { chain.Add(value) }
+  noexcept;
+}
+&&!requires(C & chain, const T& value) {
+  { chain.assign(2, value) }
+  noexcept;
+}
+&&!requires(C & chain, const C& other) {
+  { chain = other }
+  noexcept;
+}
+&&!requires(C & chain) {
+  { chain.sort() }
+  noexcept;
+}
+&&!requires(C & chain) {
+  { chain.merge(chain) }
+  noexcept;
+}
+&&!requires(C & chain, const T& value) {
+  { chain.remove(value) }
+  noexcept;
+}
+&&
+    // Narrow contracts, as forward_list's: they throw nothing, and say so
+    // nowhere.
+    !requires(C & chain, Pos pos) {
+  { chain.erase_after(pos) }
+  noexcept;
+}
+&&!requires(C & chain) {
+  { chain.pop_front() }
+  noexcept;
+}
+&&!requires(C & chain) {
+  { chain.front() }
+  noexcept;
+}
+&&!requires(const C& chain) {
+  { chain.GoToEndWithOutput() }
+  noexcept;
+};
+template <class T, class AllocT, bool kMoveAssignmentCannotThrow>
+constexpr bool kNoexceptAsForwardList =
+    NeverThrows<Chain<T, AllocT>>&& kMayThrow<Chain<T, AllocT>>&&
+        std::is_nothrow_default_constructible_v<Chain<T, AllocT>> ==
+    std::is_nothrow_default_constructible_v<AllocT>&&
+        std::is_nothrow_constructible_v<Chain<T, AllocT>, Chain<T, AllocT>&&, const AllocT&> ==
+    std::allocator_traits<AllocT>::is_always_equal::value&&
+        std::is_nothrow_move_assignable_v<Chain<T, AllocT>> == kMoveAssignmentCannotThrow;
+static_assert(kNoexceptAsForwardList<std::int64_t, std::allocator<std::int64_t>, true>);
+static_assert(kNoexceptAsForwardList<std::int64_t, CountingAllocator<std::int64_t>, false>);
 static_assert(
-    !std::is_nothrow_move_assignable_v<Chain<std::int64_t, CountingAllocator<std::int64_t>>>);
-static_assert(kMoveAssignsAsAVectorDoes<std::allocator<std::int64_t>> &&
-              kMoveAssignsAsAVectorDoes<CountingAllocator<std::int64_t>> &&
-              kMoveAssignsAsAVectorDoes<CountingAllocator<std::int64_t, std::true_type>>);
+    kNoexceptAsForwardList<std::int64_t,
+                           CountingAllocator<std::int64_t, std::false_type, std::true_type>, true>);
+static_assert(noexcept(std::declval<const Chain<std::int64_t>&>().Index(1)) &&
+              !noexcept(std::declval<const Chain<std::string>&>().Index("")));
 
-// A plain chain, or one from a stateless allocator, is no bigger than its head.
-static_assert(sizeof(Chain<std::int64_t>) == sizeof(Node<std::int64_t>));
-static_assert(sizeof(Chain<std::int64_t, std::allocator<std::int64_t>>) ==
-              sizeof(Node<std::int64_t>));
+// What the constructors and the deduction guides make of their arguments.
+static_assert(std::same_as<decltype(Chain{1, 2, 3}), Chain<int>>);
+static_assert(std::same_as<decltype(Chain{std::string("one")}), Chain<std::string>>);
+static_assert(std::same_as<decltype(Chain(5, 7)), Chain<int>>);
+static_assert(std::same_as<decltype(Chain(std::declval<std::vector<long>&>().begin(),
+                                          std::declval<std::vector<long>&>().end())),
+                           Chain<long>>);
+static_assert(std::same_as<decltype(Chain(linked::from_range, std::declval<std::vector<long>&>())),
+                           Chain<long>>);
+static_assert(std::same_as<decltype(Chain({1L}, std::declval<CountingAllocator<long>>())),
+                           Chain<long, CountingAllocator<long>>>);
+static_assert(Chain<int>(5).size() == 5 && Chain<int>{5}.size() == 1 &&
+              Chain<int>(5, 7).size() == 5 && Chain<int>{5, 7}.size() == 2);
 
-// A chain of a move-only type moves but does not copy.
-static_assert(std::is_nothrow_move_constructible_v<Chain<MoveOnly>> &&
-              std::is_nothrow_move_assignable_v<Chain<MoveOnly>>);
-static_assert(!std::is_copy_constructible_v<Chain<MoveOnly>> &&
-              !std::is_copy_assignable_v<Chain<MoveOnly>>);
-
-// The chain is deduced from the head value, and from the allocator.
-static_assert(std::same_as<decltype(Chain(std::int64_t{12})), Chain<std::int64_t>>);
-static_assert(std::same_as<decltype(Chain(std::int64_t{12}, std::allocator<int>())),
-                           Chain<std::int64_t, std::allocator<int>>>);
-
-// The head, and the values, read-only through a const chain.
-static_assert(std::same_as<decltype(std::declval<Chain<int>&>().head()), Node<int>&>);
-static_assert(std::same_as<decltype(std::declval<const Chain<int>&>().head()), const Node<int>&>);
-static_assert(std::ranges::forward_range<Chain<int>> &&
-              std::ranges::forward_range<const Chain<int>>);
-static_assert(std::same_as<std::ranges::range_reference_t<Chain<int>>, int&>);
-static_assert(std::same_as<std::ranges::range_reference_t<const Chain<int>>, const int&>);
-
-// Builds, copies, moves, assigns and destroys chains during constant
-// evaluation, which rejects a node never freed, freed twice or freed the
-// wrong way.
-template <class... Allocs>
-constexpr bool EveryWayAtCompileTime(const Allocs&... alloc) {
-  Chain<std::int64_t, Allocs...> linkedList(12, alloc...);
-  RunDemoScript(linkedList);
-  Chain copy(linkedList);
-  Chain moved(std::move(copy));
-  // Both assignments replace nodes, which must be freed.
-  Chain<std::int64_t, Allocs...> assigned(0, alloc...);
-  assigned.Add(1);
-  assigned = moved;
-  copy.Add(5);  // NOLINT(bugprone-use-after-move): a moved-from chain is a chain of one
-  copy = std::move(moved);
-  copy.Add(99);
-  const bool leftOne = moved.head().next == nullptr;  // NOLINT(bugprone-use-after-move)
-  constexpr std::array<std::int64_t, 10> expected{12, 4, 7, 22, 10, 11, 65, 2, 3, 1};
-  return std::equal(linkedList.begin(), linkedList.end(), expected.begin(), expected.end()) &&
-         std::equal(assigned.begin(), assigned.end(), expected.begin(), expected.end()) &&
-         copy.head().Index(99) == 10 && leftOne;
+// Construction, every change, sort and == during constant evaluation, which
+// also rejects a node never freed or freed twice.
+constexpr bool EveryWayAtCompileTime() {
+  Chain<int> chain{12};
+  for (const int newVal : {4, 7, 22, 65, 2, 3, 1}) {
+    chain.Add(newVal);
+  }
+  chain.Insert(10, 4);
+  chain.Insert(11, 5);
+  const std::array<int, 3> more{30, 31, 32};
+  Chain<int> other(more.begin(), more.end());
+  other.push_front(0);
+  other.emplace_front(1);
+  other.emplace_after(other.begin(), 2);
+  other.insert_after(other.before_begin(), 2, 3);
+  other.insert_after(other.begin(), {4, 5});
+  other.append_range(more);
+  other.prepend_range(more);
+  other.erase_after(other.begin());
+  other.erase_after(other.begin(), std::next(other.begin(), 3));
+  other.pop_front();
+  other.resize(12, 6);
+  other.resize(10);
+  other.remove(6);
+  other.remove_if([](int value) { return value == 31; });
+  other.unique();
+  other.reverse();
+  other.sort();
+  chain.sort();
+  chain.merge(other);
+  Chain<int> copy = chain;
+  Chain<int> moved = std::move(copy);
+  copy = moved;
+  copy.assign(3, 1);
+  copy.assign({1, 2});
+  copy = {1, 2};
+  moved.splice_after(moved.before_begin(), copy);
+  other.push_front(40);
+  moved.splice_after(moved.before_begin(), other, other.before_begin());
+  moved.swap(other);
+  moved.clear();
+  const Chain<int> merged{0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 7, 10, 11, 12, 22, 30, 30, 32, 65};
+  return chain == merged && chain != other && copy < chain && chain.size() == 19 &&
+         chain.Index(65) == 18 && *chain.GoToEnd() == 65 && copy.empty() && moved.empty() &&
+         other.size() == 22 && other.front() == 40;
 }
 static_assert(EveryWayAtCompileTime());
-static_assert(EveryWayAtCompileTime(std::allocator<std::int64_t>()));
 
 }  // namespace

@@ -30,20 +30,24 @@ struct Ledger {
 };
 
 // Allocates from std::allocator and records every call in a Ledger. Two are
-// equal when they share a ledger. `Propagates` says whether a container's
-// copy and move assignment hand it on, as propagate_on_container_*_assignment.
-template <class T, class Propagates = std::false_type>
+// equal when they share a ledger. `CopyPropagates`, `MovePropagates` and
+// `SwapPropagates` say whether a container's copy assignment, move
+// assignment and swap hand it on, as propagate_on_container_*; the tests
+// set them apart to see that each is read where it belongs.
+template <class T, class CopyPropagates = std::false_type, class MovePropagates = CopyPropagates,
+          class SwapPropagates = CopyPropagates>
 class CountingAllocator {
  public:
   using value_type = T;
-  using propagate_on_container_copy_assignment = Propagates;
-  using propagate_on_container_move_assignment = Propagates;
-  using propagate_on_container_swap = Propagates;
+  using propagate_on_container_copy_assignment = CopyPropagates;
+  using propagate_on_container_move_assignment = MovePropagates;
+  using propagate_on_container_swap = SwapPropagates;
 
   explicit CountingAllocator(Ledger& ledger) noexcept : ledger_(&ledger) {}
   template <class U>
   // Implicit, as rebinding needs.
-  CountingAllocator(const CountingAllocator<U, Propagates>& other) noexcept
+  CountingAllocator(
+      const CountingAllocator<U, CopyPropagates, MovePropagates, SwapPropagates>& other) noexcept
       : ledger_(&other.ledger()) {}
 
   T* allocate(std::size_t n) {

@@ -37,13 +37,12 @@
 
 namespace {
 
-// Returns the chain of `valueOf(0)` to `valueOf(count - 1)`. Each node goes
-// in behind the head, the last first, so building it walks nothing.
+// Returns the chain of `valueOf(0)` to `valueOf(count - 1)`.
 template <class T, class ValueOf>
 linked::Chain<T> Build(std::size_t count, ValueOf valueOf) {
-  linked::Chain<T> chain(valueOf(0));
-  for (std::size_t position = count - 1; position > 0; --position) {
-    chain.Insert(valueOf(position), 1);
+  linked::Chain<T> chain;
+  for (std::size_t position = 0; position < count; ++position) {
+    chain.push_back(valueOf(position));
   }
   return chain;
 }
@@ -71,10 +70,10 @@ void InterruptWritesEvery(suseconds_t interval) {
   setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
-// Dumps the chain whose head `head` points to.
+// Dumps the chain that `chain` points to.
 template <class T>
-void* DumpOnThread(void* head) {
-  static_cast<linked::Node<T>*>(head)->GoToEndWithOutput();
+void* DumpOnThread(void* chain) {
+  static_cast<const linked::Chain<T>*>(chain)->GoToEndWithOutput();
   return nullptr;
 }
 
@@ -87,7 +86,7 @@ template <class T>
 int DumpAndCancel(linked::Chain<T> chain) {
   alarm(10);  // a thread that cannot be cancelled must not hang the test
   pthread_t thread{};
-  if (pthread_create(&thread, nullptr, DumpOnThread<T>, &chain.head()) != 0) {
+  if (pthread_create(&thread, nullptr, DumpOnThread<T>, &chain) != 0) {
     std::fputs("cannot start a thread\n", stderr);
     return 1;
   }
@@ -144,6 +143,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  Strings().head().GoToEndWithOutput();
+  Strings().GoToEndWithOutput();
   EndModes();
 }
