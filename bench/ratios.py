@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Prints, from Google Benchmark JSON reports, how each list benchmark
-compares with its std::forward_list counterpart: the ratio of their CPU times
+(node_benchmark's BM_List_, chain_benchmark's BM_Chain_) compares with its
+std::forward_list counterpart: the ratio of their CPU times
 (below 1 means the list is faster), from the fastest and from the median
 repetition, the same from real time, and the spread of each side's CPU time
 (coefficient of variation, percent). Pairs are judged by CPU time: it leaves
@@ -85,12 +86,14 @@ def main(paths):
              for r in reports for name in r.median]
     print(f"load average at the start (1 minute): {span([r.load for r in reports], 1)}; "
           f"real time over cpu time, medians: {span(waits, 1)}")
-    print("list / std::forward_list; cpu and real: fastest, median; cv: list, forward_list")
+    print("list (or chain) / std::forward_list; cpu and real: fastest, median; "
+          "cv: list, forward_list")
     print(f"{'operation':<20} {'nodes':>9} {'cpu':>23} {'real':>23} {'cv %':>13} "
           f"{'bytes/node':>13}")
     for name in sorted(first.median, key=split):
-        twin = name.replace("BM_List_", "BM_ForwardList_", 1)
-        if not name.startswith("BM_List_") or twin not in first.median:
+        prefix = next((p for p in ("BM_List_", "BM_Chain_") if name.startswith(p)), None)
+        twin = prefix and name.replace(prefix, "BM_ForwardList_", 1)
+        if twin not in first.median:
             continue
         operation, nodes = split(name)
 
@@ -105,7 +108,7 @@ def main(paths):
         if first.bytes_per_node(name) is not None:
             bytes_cell = (f"{span([r.bytes_per_node(name) for r in reports], 1)} "
                           f"{span([r.bytes_per_node(twin) for r in reports], 1)}")
-        print(f"{operation[len('BM_List_'):]:<20} {nodes:>9,} {cpu:>23} {real:>23} "
+        print(f"{operation[len(prefix):]:<20} {nodes:>9,} {cpu:>23} {real:>23} "
               f"{' '.join(spreads):>13} {bytes_cell:>13}")
 
     print("\nbuilds and frees, median cpu time: list, and list over each forward_list")

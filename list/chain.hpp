@@ -784,7 +784,8 @@ class Chain {
     const Link* other = right.before_.next;
     for (const Link* currPos = left.before_.next; currPos != nullptr && other != nullptr;
          currPos = currPos->next, other = other->next) {
-      if (const auto order = detail::SynthThreeWay(ValueOf(currPos), ValueOf(other)); order != 0) {
+      if (const auto order = detail::SynthThreeWay(ValueOf(currPos), ValueOf(other));
+          std::is_neq(order)) {
         return order;
       }
     }

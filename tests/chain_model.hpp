@@ -15,6 +15,7 @@
 #define LINKED_TESTS_CHAIN_MODEL_HPP_
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <forward_list>
@@ -809,7 +810,8 @@ class Run {
         const bool greater = std::lexicographical_compare(otherModel.begin(), otherModel.end(),
                                                           model.begin(), model.end());
         const auto order = chain <=> other;
-        expect((order < 0) == less && (order > 0) == greater && (order == 0) == (!less && !greater),
+        expect(std::is_lt(order) == less && std::is_gt(order) == greater &&
+                   std::is_eq(order) == (!less && !greater),
                "<=>" + onBoth + " gave the wrong order");
         expect((chain < other) == less && (chain >= other) == !less, "<" + onBoth);
         history_.push_back("compare" + onBoth);

@@ -86,7 +86,7 @@ struct Counted {
   }
   ~Counted() { --live; }
   friend bool operator==(const Counted&, const Counted&) = default;
-  friend auto operator<=>(const Counted&, const Counted&) = default;
+  friend bool operator<(const Counted& left, const Counted& right) { return left.id < right.id; }
 };
 
 // Moves and never copies; its moves throw once `movesLeft` more have been
@@ -95,7 +95,9 @@ struct FragileMove {
   static inline int movesLeft = -1;
   Counted counted;
   explicit FragileMove(std::int64_t id) : counted(id) {}
+  // NOLINTNEXTLINE(performance-noexcept-move-constructor): it throws on purpose
   FragileMove(FragileMove&& other) : counted(Tick(other)) {}
+  // NOLINTNEXTLINE(performance-noexcept-move-constructor): it throws on purpose
   FragileMove& operator=(FragileMove&& other) {
     counted = Tick(other);
     return *this;
@@ -547,6 +549,7 @@ TEST_F(ChainFailureTest, AFailedMoveBetweenUnequalAllocatorsKeepsTheSourcesEleme
     EXPECT_THROW(target = std::move(source), std::runtime_error);
     FragileMove::movesLeft = -1;
 
+    // NOLINTNEXTLINE(bugprone-use-after-move): what a failed move leaves is the test
     EXPECT_EQ(AddressesOf(source), sourceAddresses) << "the source lost elements";
     EXPECT_EQ(source.size(), 3U);
     std::vector<std::int64_t> expected{1, 2, 3};

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// A libFuzzer target for the comparison of tests/chain_model.hpp: the first
+// byte picks an element type and allocator, as the rows of
+// chain_model_test.cpp do, and the rest choose the steps. A step where a
+// Chain and std::forward_list part ways prints the steps that led there and
+// aborts. Built by the fuzz preset (docs/toolchains.md).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "chain_model.hpp"
+#include "counting_allocator.hpp"
+
+namespace {
+
+template <class T, class Alloc>
+std::string RunSteps(chain_model::Source& source, bool failAllocations) {
+  chain_model::Run<T, Alloc> run(source, failAllocations, true);
+  // Long inputs are cut short, so that each run stays quick.
+  for (int step = 0; step < 2000 && !run.Exhausted(); ++step) {
+    if (std::string failure = run.Step(); !failure.empty()) {
+      return failure;
+    }
+  }
+  return {};
+}
+
+using Int = std::int64_t;
+using std::string;
+template <class T>
+using Kept = CountingAllocator<T>;
+template <class T>
+using CopiedOn = CountingAllocator<T, std::true_type, std::false_type, std::true_type>;
+template <class T>
+using MovedOn = CountingAllocator<T, std::false_type, std::true_type, std::false_type>;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) {
+    return 0;
+  }
+  chain_model::ByteSource source(data + 1, size - 1);
+  std::string failure;
+  switch (data[0] % 5) {
+    case 0:
+      failure = RunSteps<Int, std::allocator<Int>>(source, false);
+      break;
+    case 1:
+      failure = RunSteps<string, std::allocator<string>>(source, false);
+      break;
+    case 2:
+      failure = RunSteps<Int, Kept<Int>>(source, (data[0] & 0x80) != 0);
+      break;
+    case 3:
+      failure = RunSteps<string, CopiedOn<string>>(source, (data[0] & 0x80) != 0);
+      break;
+    default:
+      failure = RunSteps<Int, MovedOn<Int>>(source, (data[0] & 0x80) != 0);
+      break;
+  }
+  if (!failure.empty()) {
+    std::fputs(failure.c_str(), stderr);
+    std::abort();
+  }
+  return 0;
+}
