@@ -228,6 +228,12 @@ void Find(benchmark::State& state) {
 
 using Bench = void (*)(benchmark::State&);
 
+// The fastest of the repetitions, reported beside their mean and median:
+// noise on a shared machine only ever adds time.
+double Fastest(const std::vector<double>& runs) {
+  return *std::min_element(runs.begin(), runs.end());
+}
+
 // Registers BM_Chain_<operation>_<type> and BM_ForwardList_<operation>_<type>
 // for each size, the Chain first.
 void Register(const std::string& operation, const char* type, Bench onChain, Bench onForwardList) {
@@ -237,7 +243,8 @@ void Register(const std::string& operation, const char* type, Bench onChain, Ben
         ->Arg(1'000)
         ->Arg(100'000)
         ->Arg(1'000'000)
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", Fastest);
   }
 }
 

@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <forward_list>
-#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -133,6 +132,22 @@ enum class Guarantee { kStrong, kBasic, kNoThrow };
 // What a throwing comparison leaves: every element in place (in any order),
 // or some removed and the rest in their order.
 enum class AfterFailedComparison { kNotCompared, kSameElements, kSubsequence };
+
+// A callable that Apply runs, taken by reference: a pointer to it and a
+// function that calls it. Lighter to compile than std::function, which
+// matters for a step template instantiated for every element type and
+// allocator.
+class Action {
+ public:
+  template <class F>
+  Action(F& action)  // NOLINT(google-explicit-constructor): steps pass their lambdas
+      : object_(&action), call_([](void* object) { (*static_cast<F*>(object))(); }) {}
+  void operator()() const { call_(object_); }
+
+ private:
+  void* object_;
+  void (*call_)(void*);
+};
 
 // What a step is and promises.
 struct StepKind {
@@ -905,8 +920,13 @@ class Run {
   // failing, then `onModel` on their models, and checks what `kind`
   // promises. The step's own checks and Check() follow. Not a template, so
   // that it is compiled once, not once a step.
+  template <class OnChain, class OnModel>
   void Apply(std::string name, StepKind kind, std::initializer_list<std::size_t> involved,
-             const std::function<void()>& onChain, const std::function<void()>& onModel) {
+             OnChain&& onChain, OnModel&& onModel) {
+    ApplyActions(std::move(name), kind, involved, Action(onChain), Action(onModel));
+  }
+  void ApplyActions(std::string name, StepKind kind, std::initializer_list<std::size_t> involved,
+                    Action onChain, Action onModel) {
     std::vector<std::vector<T>> before;
     for (const std::size_t k : involved) {
       before.emplace_back(chains_[k].begin(), chains_[k].end());
