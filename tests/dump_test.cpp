@@ -18,6 +18,7 @@
 #include <ios>
 #include <limits>
 #include <locale>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -26,6 +27,8 @@
 #include <vector>
 
 #include "captured_stdout.hpp"
+// The trial runs everywhere here, also where the list itself never calls it.
+#include "list/detail/long_double_trial.hpp"
 #include "list/node.hpp"
 #include "shortest_text.hpp"
 
@@ -550,9 +553,9 @@ TEST(StreamDumpTest, ThrowsWhereTheStreamsExceptionMaskAsks) {
 }
 
 #if __cpp_exceptions
-// Has its operator<< ask the stream to take more text than any string can
-// hold, so that the dump's line buffer fails to grow, as it would when the
-// heap runs out, before it reads a character.
+// Has its operator<< ask the stream to take more text than memory can hold,
+// so that the dump's line buffer fails to grow, as it would when the heap
+// runs out, before it reads a character.
 struct TooLong {
   bool operator==(const TooLong&) const = default;
   friend std::ostream& operator<<(std::ostream& out, const TooLong& /*tooLong*/) {
@@ -578,18 +581,16 @@ constexpr bool kAddressSanitizer =
 // than write the line without its value.
 TEST(StreamDumpTest, AValueTooLongForMemoryThrowsAndWritesNothing) {
 #if __cpp_exceptions
-  if (kAddressSanitizer &&
-      std::string().max_size() >= std::numeric_limits<std::size_t>::max() / 2) {
-    GTEST_SKIP() << "this library's string asks for all of it, and AddressSanitizer ends the "
-                    "process on such a request rather than throw bad_alloc";
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "the line buffer asks for all of it, and AddressSanitizer ends the process "
+                    "on such a request rather than throw bad_alloc";
   }
   const linked::Node<TooLong> node{TooLong{}};
   std::ostringstream out;
-  // length_error, or bad_alloc where the string tries to allocate it all.
-  EXPECT_THROW(node.GoToEndWithOutput(out), std::exception);
+  EXPECT_THROW(node.GoToEndWithOutput(out), std::bad_alloc);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(linked_test::CapturedStdout(
-                [&node] { EXPECT_THROW(node.GoToEndWithOutput(), std::exception); }),
+                [&node] { EXPECT_THROW(node.GoToEndWithOutput(), std::bad_alloc); }),
             "");
 #else
   GTEST_SKIP() << "built without exceptions";

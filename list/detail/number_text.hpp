@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The text of numbers and links on a node line: how long each can be, 128-bit
-// integers in decimal, and a successor's address in hexadecimal. Included by
-// list/node.hpp.
+// The text of numbers and links on a node line: how long each can be, NaNs
+// and signs, 128-bit integers in decimal, and a successor's address in
+// hexadecimal. Included by list/node.hpp.
 #ifndef LINKED_LIST_DETAIL_NUMBER_TEXT_HPP_
 #define LINKED_LIST_DETAIL_NUMBER_TEXT_HPP_
 
@@ -14,8 +14,49 @@
 
 #include "list/printable.hpp"
 
+// The compiler's own tests of a floating-point value spare every unit that
+// includes the list the thousands of lines of <cmath>.
+#ifdef __has_builtin
+#if __has_builtin(__builtin_isnan) && __has_builtin(__builtin_isinf) && \
+    __has_builtin(__builtin_signbit)
+#define LINKED_FLOAT_BUILTINS 1
+#endif
+#endif
+#ifndef LINKED_FLOAT_BUILTINS
+#include <cmath>
+#define LINKED_FLOAT_BUILTINS 0
+#endif
+
 namespace linked {
 namespace detail {
+
+// std::isnan, std::isinf and std::signbit, for float, double and long double.
+template <StandardFloat T>
+constexpr bool IsNan(T val) noexcept {
+#if LINKED_FLOAT_BUILTINS
+  return __builtin_isnan(val) != 0;
+#else
+  return std::isnan(val);
+#endif
+}
+
+template <StandardFloat T>
+constexpr bool IsInf(T val) noexcept {
+#if LINKED_FLOAT_BUILTINS
+  return __builtin_isinf(val) != 0;
+#else
+  return std::isinf(val);
+#endif
+}
+
+template <StandardFloat T>
+constexpr bool SignBit(T val) noexcept {
+#if LINKED_FLOAT_BUILTINS
+  return __builtin_signbit(val) != 0;
+#else
+  return std::signbit(val);
+#endif
+}
 
 // The digits of the largest decimal exponent of a T in scientific form, at
 // least two as printf writes them: that of its largest value or of its
@@ -108,5 +149,7 @@ inline char* FormatLineEnd(char* out, const void* next) noexcept {
 
 }  // namespace detail
 }  // namespace linked
+
+#undef LINKED_FLOAT_BUILTINS
 
 #endif  // LINKED_LIST_DETAIL_NUMBER_TEXT_HPP_
