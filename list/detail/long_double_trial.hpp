@@ -25,11 +25,11 @@ namespace detail {
 
 // Whether std::to_chars writes the positive number 0.d1d2...dn times
 // 10^(exponent + 1), with n = `count` digits and no trailing zero, in fixed
-// notation: unless the scientific one ("d.ddde+XX") is shorter.
+// notation: unless the scientific one ("d.ddde+XX") is shorter. Its exponent
+// is taken as two digits: from 100 up, fixed notation holds over a hundred
+// digits or zeros, longer than any scientific text of a long double.
 constexpr bool FixedIsNoLonger(int count, int exponent) noexcept {
-  const int magnitude = exponent < 0 ? -exponent : exponent;
-  const int exponentDigits = magnitude >= 1000 ? 4 : magnitude >= 100 ? 3 : 2;
-  const int scientificLength = count + (count > 1 ? 1 : 0) + 2 + exponentDigits;
+  const int scientificLength = count + (count > 1 ? 1 : 0) + 2 + 2;
   int fixedLength = 2 - exponent - 1 + count;  // "0.", the zeros, the digits
   if (exponent >= 0) {
     fixedLength = count <= exponent + 1 ? exponent + 1 : count + 1;
