@@ -52,8 +52,10 @@
 #endif
 
 // glibc, musl and Bionic say how much stdio holds for a stream, so that an
-// empty stdout costs no fflush before every line.
-#if __has_include(<stdio_ext.h>)
+// empty stdout costs the POSIX writer no fflush as each dump starts. Asked
+// only there: another system's include path may reach a header of that name
+// that is not its own (a Windows cross-compile, the host's glibc).
+#if LINKED_HAS_POSIX_WRITE && __has_include(<stdio_ext.h>)
 #include <stdio_ext.h>
 #define LINKED_HAS_FPENDING 1
 #else
