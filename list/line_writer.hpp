@@ -100,9 +100,10 @@ inline bool AwaitWritable(int descriptor) {
 // was printed first, so it is flushed first, in writes of its own, once for
 // the run: nothing between its lines prints to stdout through stdio. A write
 // cut short by a signal or a full pipe goes on with the rest, after waiting
-// for room if stdout is non-blocking; any other failure drops the rest of
-// the line, and nothing is reported. Not noexcept: write and poll are
-// cancellation points, and a cancelled thread unwinds through here.
+// for room if stdout is non-blocking; a write that takes nothing, or any
+// other failure, drops the rest of the line, and nothing is reported. Not
+// noexcept: write and poll are cancellation points, and a cancelled thread
+// unwinds through here.
 class StdoutLines {
  public:
 #if LINKED_HAS_POSIX_WRITE
@@ -111,10 +112,12 @@ class StdoutLines {
   void Write(std::string_view line) const {
     while (!line.empty()) {
       const ssize_t written = ::write(descriptor_, line.data(), line.size());
-      if (written >= 0) {
+      if (written > 0) {
         // A short write (a signal, a full pipe, a full disk, a file size
         // limit) leaves the rest for another call, which an error then ends.
         line.remove_prefix(static_cast<std::size_t>(written));
+      } else if (written == 0) {
+        return;  // POSIX lets a write take nothing; trying again could spin forever
       } else if (errno == EINTR) {
         continue;  // a signal came before anything was written
       } else if ((errno != EAGAIN && errno != EWOULDBLOCK) || !AwaitWritable(descriptor_)) {

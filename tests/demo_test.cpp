@@ -449,6 +449,23 @@ INSTANTIATE_TEST_SUITE_P(Stdout, FailedWriteTest,
                          testing::Values(Stdout::kClosed, Stdout::kFull, Stdout::kBrokenPipe),
                          TestNameOf);
 
+// POSIX lets a write of one byte or more take nothing and report no error.
+// Trying the line again could spin forever, so it is dropped, as a failed
+// write is: the demo, whose every write to stdout takes nothing, ends at once.
+TEST(ZeroByteWriteTest, DropsTheLineAndEndsWithStatusZero) {
+  if (std::string_view(WRITE_TAKES_NOTHING_PATH).empty()) {
+    GTEST_SKIP() << "a write that takes nothing is put into the demo with LD_PRELOAD, on Linux "
+                    "and not under an emulator";
+  }
+  // The demo takes milliseconds; a hung one fails well before ctest's deadline.
+  const Result result =
+      RunProcess({DYNAMIC_DEMO_PATH}, Stdout::kPipe,
+                 {.deadline = std::chrono::seconds(30),
+                  .environment = {std::string("LD_PRELOAD=") + WRITE_TAKES_NOTHING_PATH}});
+  ExpectCleanExit(result);
+  EXPECT_EQ(result.out, "");
+}
+
 // A child that never ends is killed at the deadline, and the test that
 // started it fails saying so rather than hang: long_dump blocks on a pipe
 // that nobody reads until it has ended.

@@ -71,6 +71,8 @@ inline constexpr std::chrono::seconds kDeadline{120};
 struct RunOptions {
   bool count_writes = false;  // fill Result::writes; see WritesUnseen
   std::chrono::milliseconds deadline = kDeadline;
+  // NAME=value settings added to the child's environment; POSIX only.
+  std::vector<std::string> environment{};
 };
 
 struct Result {

@@ -222,8 +222,18 @@ Result RunProcess(const std::vector<std::string>& argv, Stdout kind, const RunOp
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
+  std::vector<char*> environment;
+  for (char** setting = environ; *setting != nullptr; ++setting) {
+    environment.push_back(*setting);
+  }
+  for (const std::string& setting : options.environment) {
+    environment.push_back(const_cast<char*>(setting.c_str()));
+  }
+  environment.push_back(nullptr);
+
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  const int spawned =
+      posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environment.data());
   EXPECT_EQ(spawned, 0) << "cannot start " << command[0];
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);

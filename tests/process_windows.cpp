@@ -182,6 +182,9 @@ Result RunProcess(const std::vector<std::string>& argv, Stdout kind, const RunOp
   if (options.count_writes && !WritesUnseen(kind).empty()) {
     ADD_FAILURE() << WritesUnseen(kind);
   }
+  if (!options.environment.empty()) {
+    ADD_FAILURE() << "a child's environment is set here on POSIX only";
+  }
   std::string command_line;
   for (const std::string& arg : argv) {
     command_line.append(command_line.empty() ? "" : " ").append(Quoted(arg));
