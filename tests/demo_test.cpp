@@ -228,28 +228,6 @@ std::string_view CannotRun(Stdout kind, bool writes) {
   return writes ? WritesUnseen(kind) : "";
 }
 
-class DemoWriteCallTest : public testing::TestWithParam<Stdout> {};
-
-// Each line of the demo is handed over in one write call of its own,
-// whatever the output is.
-TEST_P(DemoWriteCallTest, EveryLineIsOneCall) {
-  if (const std::string_view why = CannotRun(GetParam(), /*writes=*/true); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  const std::vector<std::string> written = WriteCalls({DEMO_PATH}, GetParam());
-  ASSERT_EQ(written.size(), 64U);
-  for (const std::string& text : written) {
-    EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one whole line: " << text;
-  }
-  EXPECT_EQ(written[2], "\n");
-  EXPECT_EQ(written.back(), "5\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Stdout, DemoWriteCallTest,
-                         testing::Values(Stdout::kPipe, Stdout::kFile, Stdout::kTerminal,
-                                         Stdout::kFull),
-                         TestNameOf);
-
 // Shows each write as its text, or a long one as its length and ends.
 std::string Summary(const std::vector<std::string>& writes) {
   std::ostringstream shown;
@@ -266,6 +244,38 @@ std::string Summary(const std::vector<std::string>& writes) {
   }
   return shown.str();
 }
+
+class DemoWriteCallTest : public testing::TestWithParam<Stdout> {};
+
+// Each line of the demo is handed over in one write call of its own,
+// whatever the output is: by the demo as built, and where this build has
+// one, by the demo built with its lines through stdio, whose fflush after
+// each line is all that keeps a pipe or a file from getting them in
+// buffers full.
+TEST_P(DemoWriteCallTest, EveryLineIsOneCall) {
+  if (const std::string_view why = CannotRun(GetParam(), /*writes=*/true); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  std::vector<std::string> demos = {DEMO_PATH};
+  if (!std::string_view(PORTABLE_DEMO_PATH).empty()) {
+    demos.emplace_back(PORTABLE_DEMO_PATH);
+  }
+  for (const std::string& demo : demos) {
+    SCOPED_TRACE(demo);
+    const std::vector<std::string> written = WriteCalls({demo}, GetParam());
+    ASSERT_EQ(written.size(), 64U) << Summary(written);
+    for (const std::string& text : written) {
+      EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one whole line: " << text;
+    }
+    EXPECT_EQ(written[2], "\n");
+    EXPECT_EQ(written.back(), "5\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stdout, DemoWriteCallTest,
+                         testing::Values(Stdout::kPipe, Stdout::kFile, Stdout::kTerminal,
+                                         Stdout::kFull),
+                         TestNameOf);
 
 class WriteCallTest : public testing::TestWithParam<Stdout> {};
 
