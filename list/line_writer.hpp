@@ -40,8 +40,6 @@
 #define LINKED_HAS_WIN32_WRITE 0
 #define LINKED_HAS_POSIX_WRITE 0
 #elif defined(_WIN32)
-#include <limits>
-
 #include "list/detail/windows_write.hpp"
 #define LINKED_HAS_WIN32_WRITE 1
 #define LINKED_HAS_POSIX_WRITE 0
@@ -143,8 +141,9 @@ class StdoutLines {
     if (handle == nullptr) {
       return;
     }
-    // WriteFile counts in 32 bits; only a line over 4 GiB takes two calls.
-    constexpr std::size_t kMostPerCall = (std::numeric_limits<unsigned long>::max)();
+    // WriteFile counts in an unsigned long, 32 bits on Windows; only a line
+    // over 4 GiB takes two calls.
+    constexpr std::size_t kMostPerCall = static_cast<unsigned long>(-1);
     while (!line.empty()) {
       const auto count =
           static_cast<unsigned long>(line.size() < kMostPerCall ? line.size() : kMostPerCall);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The buffer a node line is composed in when its length has no bound: a
-// string, or a value printed by its operator<<. Included by list/node.hpp.
+// Text copied into a line, and the buffer a node line is composed in when
+// its length has no bound: a string, or a value printed by its operator<<.
+// Included by list/node.hpp.
 #ifndef LINKED_LIST_DETAIL_LINE_BUFFER_HPP_
 #define LINKED_LIST_DETAIL_LINE_BUFFER_HPP_
 
@@ -8,14 +9,35 @@
 #include <cstdint>
 #include <string_view>
 
+// memcpy as the compiler builds it in, without the declarations of
+// <cstring>; string_view::copy and char_traits::copy would instantiate
+// std::copy for constant evaluation in every unit.
+#ifdef __has_builtin
+#if __has_builtin(__builtin_memcpy)
+#define LINKED_MEMCPY __builtin_memcpy
+#endif
+#endif
+#ifndef LINKED_MEMCPY
+#include <cstring>
+#define LINKED_MEMCPY std::memcpy
+#endif
+
 namespace linked {
 namespace detail {
+
+// Writes `text` at `out`; returns the end of what it wrote.
+inline char* CopyText(char* out, std::string_view text) noexcept {
+  if (!text.empty()) {  // memcpy takes no null pointer, which an empty view may hold
+    LINKED_MEMCPY(out, text.data(), text.size());
+  }
+  return out + text.size();
+}
 
 // Holds a line of any length while it is composed, in characters of its own
 // that grow as needed and are kept from one line to the next: a dump of
 // values of similar length allocates for its first lines only. Not a
 // std::string, whose header would cost every unit that includes the list
-// several times what this does.
+// more than all the rest of it.
 class LineBuffer {
  public:
   LineBuffer() = default;
@@ -32,10 +54,14 @@ class LineBuffer {
     if (capacity_ - size_ < text.size()) {
       Grow(text.size());
     }
-    size_ += text.copy(chars_ + size_, text.size());
+    size_ = static_cast<std::size_t>(CopyText(chars_ + size_, text) - chars_);
   }
 
-  [[nodiscard]] std::string_view Text() const noexcept { return {chars_, size_}; }
+  // The line so far, as data() and size(): a string_view made here, in
+  // code that is not a template, would cost every unit the constraints of
+  // its constructors.
+  [[nodiscard]] const char* data() const noexcept { return chars_; }
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
 
  private:
   // Makes room for `count` more characters, at least doubling it, so that a
@@ -52,7 +78,9 @@ class LineBuffer {
       }
     }
     char* const chars = new char[capacity];
-    Text().copy(chars, size_);
+    if (size_ != 0) {
+      LINKED_MEMCPY(chars, chars_, size_);
+    }
     delete[] chars_;
     chars_ = chars;
     capacity_ = capacity;
@@ -65,5 +93,7 @@ class LineBuffer {
 
 }  // namespace detail
 }  // namespace linked
+
+#undef LINKED_MEMCPY
 
 #endif  // LINKED_LIST_DETAIL_LINE_BUFFER_HPP_

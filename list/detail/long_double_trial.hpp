@@ -145,8 +145,7 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
     val = -val;
   }
   if (IsNan(val) || IsInf(val)) {
-    const std::string_view text = IsNan(val) ? "nan" : "inf";
-    return text.copy(out, text.size()) + out;
+    return CopyText(out, IsNan(val) ? "nan" : "inf");
   }
   if (val == 0) {
     *out++ = '0';

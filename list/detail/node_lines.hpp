@@ -11,7 +11,6 @@
 
 #include <charconv>
 #include <cstddef>
-#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <version>
@@ -37,7 +36,7 @@ namespace detail {
 
 inline constexpr bool kLibraryFormatsLongDouble = LINKED_LIBRARY_FORMATS_LONG_DOUBLE;
 inline constexpr bool kLongDoubleIsWider =
-    std::numeric_limits<long double>::digits > std::numeric_limits<double>::digits;
+    FloatFormat<long double>::kDigits > FloatFormat<double>::kDigits;
 
 // Writes the shortest text of the float, double or long double `val` that
 // reads back as `val`, at `out`, which has room for MaxValueLength<T>()
@@ -47,8 +46,7 @@ inline constexpr bool kLongDoubleIsWider =
 template <StandardFloat T>
 char* FormatFloat(char* out, T val) noexcept {
   if (IsNan(val)) {
-    const std::string_view text = SignBit(val) ? "-nan" : "nan";
-    return text.copy(out, text.size()) + out;
+    return CopyText(out, SignBit(val) ? "-nan" : "nan");
   }
 #if LINKED_LIBRARY_FORMATS_LONG_DOUBLE
   // Without a precision, to_chars writes the shortest exact form.
@@ -70,8 +68,7 @@ char* FormatFloat(char* out, T val) noexcept {
 template <ShortText T>
 char* FormatValue(char* out, T val) noexcept {
   if constexpr (std::same_as<T, bool>) {
-    const std::string_view text = val ? "true" : "false";
-    return text.copy(out, text.size()) + out;
+    return CopyText(out, val ? "true" : "false");
   } else if constexpr (std::same_as<T, char>) {
     *out++ = val;
     return out;
@@ -105,7 +102,7 @@ class NodeLineWriter<T> {
     buffer_.Append(val);
     char end[kMaxLineEndLength];
     buffer_.Append({end, static_cast<std::size_t>(FormatLineEnd(end, next) - end)});
-    return sink(buffer_.Text());
+    return sink(std::string_view(buffer_.data(), buffer_.size()));
   }
 
  private:

@@ -76,7 +76,7 @@ class ValueBuffer : public StreamTypes<T>::streambuf {
 
   void Clear() noexcept { line_.Clear(); }
   void Append(std::string_view text) { line_.Append(text); }
-  [[nodiscard]] std::string_view Text() const noexcept { return line_.Text(); }
+  [[nodiscard]] std::string_view Text() const noexcept { return {line_.data(), line_.size()}; }
 
   // Throws what growing the line threw (bad_alloc, say) while a stream was
   // writing to it, if anything did since the last call.
