@@ -20,7 +20,7 @@
 //
 // Only std::ostream's name is needed here, from <iosfwd>: a type is
 // Streamable when an operator<< for it is declared, and the stream is used
-// only where a dump is instantiated (list/detail/value_stream.hpp). So a type
+// only where a dump is instantiated (list/detail/stream_lines.hpp). So a type
 // that prints through the standard library's own operator<< (a pointer, an
 // unscoped enumeration) is Printable only where <ostream> is included.
 #ifndef LINKED_LIST_PRINTABLE_HPP_
