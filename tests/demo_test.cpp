@@ -402,6 +402,33 @@ TEST(SlowReaderTest, WritesCutShortOrRefusedLoseNothing) {
   }
 }
 
+// A pipe that takes nothing from a write that does not fit, and reports
+// success, as one set to PIPE_NOWAIT does on Windows once it is full:
+// trying such a line again would never end, so it is dropped, and a shorter
+// line behind it may still fit. Whatever arrives is whole lines of the
+// dump, in order, and long_dump ends.
+TEST(NoWaitPipeTest, DropsTheLinesThatDoNotFitAndEnds) {
+  if (const std::string_view why = Unavailable(Stdout::kNoWaitPipe); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  // long_dump takes well under a second; a hung one fails long before
+  // ctest's deadline.
+  const Result result =
+      RunProcess({LONG_DUMP_PATH}, Stdout::kNoWaitPipe, {.deadline = std::chrono::seconds(60)});
+  ExpectCleanExit(result);
+  const std::vector<std::string> arrived = LinesOf(MaskedAddresses(result.out));
+  const std::vector<std::string> dumped = LinesOf(LongDumpText());
+  EXPECT_FALSE(arrived.empty());
+  EXPECT_LT(arrived.size(), dumped.size()) << "every line fitted: the pipe was never full";
+  auto next = dumped.begin();
+  for (const std::string& line : arrived) {
+    next = std::find(next, dumped.end(), line);
+    ASSERT_NE(next, dumped.end()) << "not a whole line of the dump, or out of order: "
+                                  << line.substr(0, 40) << "... (" << line.size() << " bytes)";
+    ++next;
+  }
+}
+
 // write, poll and fflush are cancellation points: a dump thread cancelled
 // while blocked on a full pipe unwinds and joins, rather than meeting a
 // noexcept and taking the process down with std::terminate. Strings and

@@ -25,7 +25,13 @@ extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX decl
 
 namespace linked_test {
 
-std::string_view Unavailable(Stdout /*kind*/) { return ""; }
+std::string_view Unavailable(Stdout kind) {
+  if (kind == Stdout::kNoWaitPipe) {
+    return "POSIX has no pipe that takes nothing and reports success: a non-blocking one answers "
+           "EAGAIN, and the writer waits for room (long_dump's nonblocking mode)";
+  }
+  return "";
+}
 
 std::string_view WritesUnseen(Stdout /*kind*/) { return ""; }
 
@@ -208,6 +214,9 @@ Result RunProcess(const std::vector<std::string>& argv, Stdout kind, const RunOp
       break;
     case Stdout::kFull:
       posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+      break;
+    case Stdout::kNoWaitPipe:
+      ADD_FAILURE() << "no such stdout here: " << Unavailable(kind);
       break;
   }
 
