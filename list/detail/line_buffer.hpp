@@ -9,9 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-// memcpy as the compiler builds it in, without the declarations of
-// <cstring>; string_view::copy and char_traits::copy would instantiate
-// std::copy for constant evaluation in every unit.
+// memcpy as the compiler builds it in, where it does, without the
+// declarations of <cstring>.
 #ifdef __has_builtin
 #if __has_builtin(__builtin_memcpy)
 #define LINKED_MEMCPY __builtin_memcpy
@@ -57,9 +56,7 @@ class LineBuffer {
     size_ = static_cast<std::size_t>(CopyText(chars_ + size_, text) - chars_);
   }
 
-  // The line so far, as data() and size(): a string_view made here, in
-  // code that is not a template, would cost every unit the constraints of
-  // its constructors.
+  // The line so far.
   [[nodiscard]] const char* data() const noexcept { return chars_; }
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
 
