@@ -126,11 +126,12 @@ class StdoutLines {
         // A short write (a signal, a full pipe, a full disk, a file size
         // limit) leaves the rest for another call, which an error then ends.
         line.remove_prefix(static_cast<std::size_t>(written));
-      } else if (written == 0) {
-        return;  // POSIX lets a write take nothing; trying again could spin forever
-      } else if (errno == EINTR) {
+      } else if (written < 0 && errno == EINTR) {
         continue;  // a signal came before anything was written
-      } else if ((errno != EAGAIN && errno != EWOULDBLOCK) || !AwaitWritable(descriptor)) {
+      } else if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ||
+                 !AwaitWritable(descriptor)) {
+        // POSIX lets a write take nothing, and one that did would take
+        // nothing again: the rest is dropped, as on a failure.
         return;
       }
     }
