@@ -553,9 +553,9 @@ TEST(StreamDumpTest, ThrowsWhereTheStreamsExceptionMaskAsks) {
 }
 
 #if __cpp_exceptions
-// Has its operator<< ask the stream to take more text than memory can hold,
-// so that the dump's line buffer fails to grow, as it would when the heap
-// runs out, before it reads a character.
+// Has its operator<< ask the stream to take more text than any object can
+// hold, so that the dump's line buffer fails to grow, as it would when the
+// heap runs out, before it reads a character.
 struct TooLong {
   bool operator==(const TooLong&) const = default;
   friend std::ostream& operator<<(std::ostream& out, const TooLong& /*tooLong*/) {
@@ -563,17 +563,6 @@ struct TooLong {
     return out.write(text, std::numeric_limits<std::streamsize>::max());
   }
 };
-
-// Whether AddressSanitizer runs here: it ends the process on a request for
-// more memory than it can ever give, where operator new would throw.
-constexpr bool kAddressSanitizer =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-    __has_feature(address_sanitizer);
-#else
-    false;
-#endif
 #endif
 
 // A stream inserter catches what the line buffer throws when it cannot
@@ -581,10 +570,6 @@ constexpr bool kAddressSanitizer =
 // than write the line without its value.
 TEST(StreamDumpTest, AValueTooLongForMemoryThrowsAndWritesNothing) {
 #if __cpp_exceptions
-  if (kAddressSanitizer) {
-    GTEST_SKIP() << "the line buffer asks for all of it, and AddressSanitizer ends the process "
-                    "on such a request rather than throw bad_alloc";
-  }
   const linked::Node<TooLong> node{TooLong{}};
   std::ostringstream out;
   EXPECT_THROW(node.GoToEndWithOutput(out), std::bad_alloc);

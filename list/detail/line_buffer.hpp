@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 
 // memcpy as the compiler builds it in, where it does, without the
@@ -64,8 +65,10 @@ class LineBuffer {
   // Makes room for `count` more characters, at least doubling it, so that a
   // line built in many pieces is copied a few times only.
   void Grow(std::size_t count) {
-    // No object is longer than PTRDIFF_MAX bytes. A line past that asks for
-    // all of memory, which fails as any request for more than there is.
+    // No object is longer than PTRDIFF_MAX bytes. A line past that fails as
+    // new fails, without asking: valgrind and AddressSanitizer end a program
+    // that asks for that much. Without exceptions it asks for all of
+    // memory, which ends the program as any failed new does there.
     constexpr std::size_t kLongest = PTRDIFF_MAX;
     std::size_t capacity = SIZE_MAX;
     if (count <= kLongest - size_) {
@@ -73,6 +76,10 @@ class LineBuffer {
       if (capacity < size_ + count) {
         capacity = size_ + count;
       }
+    } else {
+#if __cpp_exceptions
+      throw std::bad_alloc();
+#endif
     }
     char* const chars = new char[capacity];
     if (size_ != 0) {
