@@ -15,9 +15,15 @@
 // neither. They keep their order, but stdio may split a long line into
 // several writes, on Windows its text mode writes "\r\n" for each line feed,
 // and a write that fails with EAGAIN or EINTR (a non-blocking stdout, a
-// signal) loses text there: stdio does not wait or retry. Set it the same way
-// for every translation unit of a program: the writer is inline, and a
-// program holding both keeps one of them for all its units.
+// signal) loses text there: stdio does not wait or retry.
+//
+// Set it the same way for every translation unit of a program. Units that
+// differ hold two definitions of the same inline functions, which C++ does
+// not allow: the linker keeps one of each and the inliner either, call by
+// call, so a unit's lines may go through the other unit's writer. What that
+// can break is kept small: StdoutLines holds nothing in any configuration,
+// so every mix of its constructors and Write functions still writes each
+// line to standard output, in order.
 #ifndef LINKED_LIST_LINE_WRITER_HPP_
 #define LINKED_LIST_LINE_WRITER_HPP_
 
@@ -34,8 +40,6 @@
 #define LINKED_HAS_WIN32_WRITE 0
 #define LINKED_HAS_POSIX_WRITE 0
 #elif defined(_WIN32)
-#include <limits>
-
 #include "list/detail/windows_write.hpp"
 #define LINKED_HAS_WIN32_WRITE 1
 #define LINKED_HAS_POSIX_WRITE 0
@@ -52,8 +56,10 @@
 #endif
 
 // glibc, musl and Bionic say how much stdio holds for a stream, so that an
-// empty stdout costs no fflush before every line.
-#if __has_include(<stdio_ext.h>)
+// empty stdout costs the POSIX writer no fflush as each dump starts. Asked
+// only there: another system's include path may reach a header of that name
+// that is not its own (a Windows cross-compile, the host's glibc).
+#if LINKED_HAS_POSIX_WRITE && __has_include(<stdio_ext.h>)
 #include <stdio_ext.h>
 #define LINKED_HAS_FPENDING 1
 #else
@@ -98,40 +104,47 @@ inline bool AwaitWritable(int descriptor) {
 // was printed first, so it is flushed first, in writes of its own, once for
 // the run: nothing between its lines prints to stdout through stdio. A write
 // cut short by a signal or a full pipe goes on with the rest, after waiting
-// for room if stdout is non-blocking; any other failure drops the rest of
-// the line, and nothing is reported. Not noexcept: write and poll are
-// cancellation points, and a cancelled thread unwinds through here.
+// for room if stdout is non-blocking; a write that takes nothing, or any
+// other failure, drops the rest of the line, and nothing is reported. Not
+// noexcept: write and poll are cancellation points, and a cancelled thread
+// unwinds through here.
+//
+// It finds the descriptor or handle behind stdout at each line rather than
+// keep it, so that it holds nothing and is the same class in every
+// configuration (see LINKED_NO_POSIX_WRITE above); a dump still follows
+// stdout when it is reopened.
 class StdoutLines {
  public:
-#if LINKED_HAS_POSIX_WRITE
-  StdoutLines() : descriptor_((FlushStdout(), fileno(stdout))) {}
+  StdoutLines() { FlushStdout(); }
 
+#if LINKED_HAS_POSIX_WRITE
   void Write(std::string_view line) const {
+    const int descriptor = fileno(stdout);
     while (!line.empty()) {
-      const ssize_t written = ::write(descriptor_, line.data(), line.size());
-      if (written >= 0) {
+      const ssize_t written = ::write(descriptor, line.data(), line.size());
+      if (written > 0) {
         // A short write (a signal, a full pipe, a full disk, a file size
         // limit) leaves the rest for another call, which an error then ends.
         line.remove_prefix(static_cast<std::size_t>(written));
-      } else if (errno == EINTR) {
+      } else if (written < 0 && errno == EINTR) {
         continue;  // a signal came before anything was written
-      } else if ((errno != EAGAIN && errno != EWOULDBLOCK) || !AwaitWritable(descriptor_)) {
+      } else if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ||
+                 !AwaitWritable(descriptor)) {
+        // POSIX lets a write take nothing, and one that did would take
+        // nothing again: the rest is dropped, as on a failure.
         return;
       }
     }
   }
-
- private:
-  int descriptor_;
 #elif LINKED_HAS_WIN32_WRITE
-  StdoutLines() : handle_((FlushStdout(), win32::StdoutHandle())) {}
-
   void Write(std::string_view line) const {
-    if (handle_ == nullptr) {
+    void* const handle = win32::StdoutHandle();
+    if (handle == nullptr) {
       return;
     }
-    // WriteFile counts in 32 bits; only a line over 4 GiB takes two calls.
-    constexpr std::size_t kMostPerCall = (std::numeric_limits<unsigned long>::max)();
+    // WriteFile counts in an unsigned long, 32 bits on Windows; only a line
+    // over 4 GiB takes two calls.
+    constexpr std::size_t kMostPerCall = static_cast<unsigned long>(-1);
     while (!line.empty()) {
       const auto count =
           static_cast<unsigned long>(line.size() < kMostPerCall ? line.size() : kMostPerCall);
@@ -139,18 +152,13 @@ class StdoutLines {
       // A short write (a full disk) leaves the rest for another call, which
       // an error then ends. A call that takes nothing ends the line too, as
       // a pipe set to PIPE_NOWAIT answers when full: retrying would spin.
-      if (win32::WriteFile(handle_, line.data(), count, &written, nullptr) == 0 || written == 0) {
+      if (win32::WriteFile(handle, line.data(), count, &written, nullptr) == 0 || written == 0) {
         return;
       }
       line.remove_prefix(written);
     }
   }
-
- private:
-  void* handle_;
 #else
-  StdoutLines() { FlushStdout(); }
-
   void Write(std::string_view line) const {
     static_cast<void>(std::fwrite(line.data(), 1, line.size(), stdout));
     static_cast<void>(std::fflush(stdout));

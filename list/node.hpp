@@ -32,6 +32,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <type_traits>
 #include <utility>
 
@@ -191,7 +192,9 @@ struct Node {
   // leaves its failure state to the caller, as any operator<< does; throws
   // only where out.exceptions() asks for it, or where a value's operator<<
   // throws. Walks the whole chain. For bulk output: the stream's buffer
-  // gathers many lines into each write call.
+  // gathers many lines into each write call. Needs <ostream> where it is
+  // called, as does the dump above for a T that prints through operator<<;
+  // a static_assert says so where it is missing.
   void GoToEndWithOutput(std::ostream& out) const {
     if constexpr (detail::HasTextForm<T>()) {
       detail::WriteLinesTo<T>(out, this);

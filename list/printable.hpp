@@ -17,16 +17,26 @@
 // wchar_t, char8_t, char16_t and char32_t, and pointers to them, which C++20
 // gives no operator<< to a narrow stream, are not Printable anywhere, even
 // where a library still prints them as numbers or addresses.
+//
+// Only std::ostream's name is needed here, from <iosfwd>: a type is
+// Streamable when an operator<< for it is declared, and the stream is used
+// only where a dump is instantiated (list/detail/stream_lines.hpp). So a type
+// that prints through the standard library's own operator<< (a pointer, an
+// unscoped enumeration) is Printable only where <ostream> is included.
 #ifndef LINKED_LIST_PRINTABLE_HPP_
 #define LINKED_LIST_PRINTABLE_HPP_
 
 #include "list/detail/require_cxx20.hpp"
 
 #include <concepts>
-#include <ostream>
-#include <string>
+#include <iosfwd>
 #include <string_view>
 #include <type_traits>
+// libstdc++'s and libc++'s <iosfwd> declare std::string; other libraries
+// may keep it to <string>.
+#if !defined(__GLIBCXX__) && !defined(_LIBCPP_VERSION)
+#include <string>
+#endif
 
 namespace linked {
 namespace detail {
@@ -70,6 +80,10 @@ concept ShortText =
 template <class T>
 concept CharString = std::same_as<T, std::string> || std::same_as<T, std::string_view>;
 
+// The types whose text the list composes itself, with no stream.
+template <class T>
+concept BuiltInText = ShortText<std::remove_cv_t<T>> || CharString<std::remove_cv_t<T>>;
+
 template <class T>
 concept Streamable = requires(std::ostream& out, const T& value) {
   out << value;
@@ -81,9 +95,7 @@ concept Streamable = requires(std::ostream& out, const T& value) {
 // (numbers, bool, char, strings) or written by its operator<<. Every other
 // operation works without one. A const element prints as its plain type.
 template <class T>
-concept Printable =
-    !detail::WideText<T> && (detail::ShortText<std::remove_cv_t<T>> ||
-                             detail::CharString<std::remove_cv_t<T>> || detail::Streamable<T>);
+concept Printable = !detail::WideText<T> && (detail::BuiltInText<T> || detail::Streamable<T>);
 
 namespace detail {
 
@@ -96,7 +108,8 @@ consteval bool HasTextForm() {
                 "store them as char or as UTF-8 in a std::string");
   static_assert(WideText<T> || Printable<T>,
                 "linked::Node<T>::GoToEndWithOutput needs a text form for T: "
-                "give T an operator<<(std::ostream&, const T&)");
+                "give T an operator<<(std::ostream&, const T&), and include <ostream> where "
+                "the dump is called");
   return Printable<T>;
 }
 

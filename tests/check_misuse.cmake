@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: MIT
-# Compiles SOURCE with COMPILER, its FLAGS (a list) and the list's headers in
-# INCLUDE_DIR, and fails unless the compiler rejects it with EXPECTED (plain
-# text, not a pattern) within the first 10 lines of what it prints: the
-# sentence that says what to do must come before anything else. With
-# ONE_ERROR set, it must also be the only error.
-execute_process(COMMAND ${COMPILER} ${FLAGS} -I${INCLUDE_DIR} -fsyntax-only ${SOURCE}
+# Compiles SOURCE with COMPILER, its FLAGS and EXTRA_FLAGS (lists) and the
+# list's headers in INCLUDE_DIR, and fails unless the compiler rejects it
+# with EXPECTED (plain text, not a pattern) within the first 10 lines of what
+# it prints: the sentence that says what to do must come before anything
+# else. With ONE_ERROR set, it must also be the only error.
+execute_process(COMMAND ${COMPILER} ${FLAGS} ${EXTRA_FLAGS} -I${INCLUDE_DIR} -fsyntax-only ${SOURCE}
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(status EQUAL 0)
   message(FATAL_ERROR "${SOURCE} compiled, but must not")

@@ -228,28 +228,6 @@ std::string_view CannotRun(Stdout kind, bool writes) {
   return writes ? WritesUnseen(kind) : "";
 }
 
-class DemoWriteCallTest : public testing::TestWithParam<Stdout> {};
-
-// Each line of the demo is handed over in one write call of its own,
-// whatever the output is.
-TEST_P(DemoWriteCallTest, EveryLineIsOneCall) {
-  if (const std::string_view why = CannotRun(GetParam(), /*writes=*/true); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  const std::vector<std::string> written = WriteCalls({DEMO_PATH}, GetParam());
-  ASSERT_EQ(written.size(), 64U);
-  for (const std::string& text : written) {
-    EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one whole line: " << text;
-  }
-  EXPECT_EQ(written[2], "\n");
-  EXPECT_EQ(written.back(), "5\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Stdout, DemoWriteCallTest,
-                         testing::Values(Stdout::kPipe, Stdout::kFile, Stdout::kTerminal,
-                                         Stdout::kFull),
-                         TestNameOf);
-
 // Shows each write as its text, or a long one as its length and ends.
 std::string Summary(const std::vector<std::string>& writes) {
   std::ostringstream shown;
@@ -266,6 +244,38 @@ std::string Summary(const std::vector<std::string>& writes) {
   }
   return shown.str();
 }
+
+class DemoWriteCallTest : public testing::TestWithParam<Stdout> {};
+
+// Each line of the demo is handed over in one write call of its own,
+// whatever the output is: by the demo as built, and where this build has
+// one, by the demo built with its lines through stdio, whose fflush after
+// each line is all that keeps a pipe or a file from getting them in
+// buffers full.
+TEST_P(DemoWriteCallTest, EveryLineIsOneCall) {
+  if (const std::string_view why = CannotRun(GetParam(), /*writes=*/true); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  std::vector<std::string> demos = {DEMO_PATH};
+  if (!std::string_view(PORTABLE_DEMO_PATH).empty()) {
+    demos.emplace_back(PORTABLE_DEMO_PATH);
+  }
+  for (const std::string& demo : demos) {
+    SCOPED_TRACE(demo);
+    const std::vector<std::string> written = WriteCalls({demo}, GetParam());
+    ASSERT_EQ(written.size(), 64U) << Summary(written);
+    for (const std::string& text : written) {
+      EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one whole line: " << text;
+    }
+    EXPECT_EQ(written[2], "\n");
+    EXPECT_EQ(written.back(), "5\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stdout, DemoWriteCallTest,
+                         testing::Values(Stdout::kPipe, Stdout::kFile, Stdout::kTerminal,
+                                         Stdout::kFull),
+                         TestNameOf);
 
 class WriteCallTest : public testing::TestWithParam<Stdout> {};
 
@@ -392,6 +402,33 @@ TEST(SlowReaderTest, WritesCutShortOrRefusedLoseNothing) {
   }
 }
 
+// A pipe that takes nothing from a write that does not fit, and reports
+// success, as one set to PIPE_NOWAIT does on Windows once it is full:
+// trying such a line again would never end, so it is dropped, and a shorter
+// line behind it may still fit. Whatever arrives is whole lines of the
+// dump, in order, and long_dump ends.
+TEST(NoWaitPipeTest, DropsTheLinesThatDoNotFitAndEnds) {
+  if (const std::string_view why = Unavailable(Stdout::kNoWaitPipe); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  // long_dump takes well under a second; a hung one fails long before
+  // ctest's deadline.
+  const Result result =
+      RunProcess({LONG_DUMP_PATH}, Stdout::kNoWaitPipe, {.deadline = std::chrono::seconds(60)});
+  ExpectCleanExit(result);
+  const std::vector<std::string> arrived = LinesOf(MaskedAddresses(result.out));
+  const std::vector<std::string> dumped = LinesOf(LongDumpText());
+  EXPECT_FALSE(arrived.empty());
+  EXPECT_LT(arrived.size(), dumped.size()) << "every line fitted: the pipe was never full";
+  auto next = dumped.begin();
+  for (const std::string& line : arrived) {
+    next = std::find(next, dumped.end(), line);
+    ASSERT_NE(next, dumped.end()) << "not a whole line of the dump, or out of order: "
+                                  << line.substr(0, 40) << "... (" << line.size() << " bytes)";
+    ++next;
+  }
+}
+
 // write, poll and fflush are cancellation points: a dump thread cancelled
 // while blocked on a full pipe unwinds and joins, rather than meeting a
 // noexcept and taking the process down with std::terminate. Strings and
@@ -448,6 +485,23 @@ TEST_P(FailedWriteTest, EndsWithStatusZeroAndNothingOnStderr) {
 INSTANTIATE_TEST_SUITE_P(Stdout, FailedWriteTest,
                          testing::Values(Stdout::kClosed, Stdout::kFull, Stdout::kBrokenPipe),
                          TestNameOf);
+
+// POSIX lets a write of one byte or more take nothing and report no error.
+// Trying the line again could spin forever, so it is dropped, as a failed
+// write is: the demo, whose every write to stdout takes nothing, ends at once.
+TEST(ZeroByteWriteTest, DropsTheLineAndEndsWithStatusZero) {
+  if (std::string_view(WRITE_TAKES_NOTHING_PATH).empty()) {
+    GTEST_SKIP() << "a write that takes nothing is put into the demo with LD_PRELOAD, on Linux "
+                    "and not under an emulator";
+  }
+  // The demo takes milliseconds; a hung one fails well before ctest's deadline.
+  const Result result =
+      RunProcess({DYNAMIC_DEMO_PATH}, Stdout::kPipe,
+                 {.deadline = std::chrono::seconds(30),
+                  .environment = {std::string("LD_PRELOAD=") + WRITE_TAKES_NOTHING_PATH}});
+  ExpectCleanExit(result);
+  EXPECT_EQ(result.out, "");
+}
 
 // A child that never ends is killed at the deadline, and the test that
 // started it fails saying so rather than hang: long_dump blocks on a pipe

@@ -18,6 +18,7 @@
 #include <ios>
 #include <limits>
 #include <locale>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -26,6 +27,8 @@
 #include <vector>
 
 #include "captured_stdout.hpp"
+// The trial runs everywhere here, also where the list itself never calls it.
+#include "list/detail/long_double_trial.hpp"
 #include "list/node.hpp"
 #include "shortest_text.hpp"
 
@@ -550,7 +553,7 @@ TEST(StreamDumpTest, ThrowsWhereTheStreamsExceptionMaskAsks) {
 }
 
 #if __cpp_exceptions
-// Has its operator<< ask the stream to take more text than any string can
+// Has its operator<< ask the stream to take more text than any object can
 // hold, so that the dump's line buffer fails to grow, as it would when the
 // heap runs out, before it reads a character.
 struct TooLong {
@@ -560,17 +563,6 @@ struct TooLong {
     return out.write(text, std::numeric_limits<std::streamsize>::max());
   }
 };
-
-// Whether AddressSanitizer runs here: it ends the process on a request for
-// more memory than it can ever give, where operator new would throw.
-constexpr bool kAddressSanitizer =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-    __has_feature(address_sanitizer);
-#else
-    false;
-#endif
 #endif
 
 // A stream inserter catches what the line buffer throws when it cannot
@@ -578,18 +570,12 @@ constexpr bool kAddressSanitizer =
 // than write the line without its value.
 TEST(StreamDumpTest, AValueTooLongForMemoryThrowsAndWritesNothing) {
 #if __cpp_exceptions
-  if (kAddressSanitizer &&
-      std::string().max_size() >= std::numeric_limits<std::size_t>::max() / 2) {
-    GTEST_SKIP() << "this library's string asks for all of it, and AddressSanitizer ends the "
-                    "process on such a request rather than throw bad_alloc";
-  }
   const linked::Node<TooLong> node{TooLong{}};
   std::ostringstream out;
-  // length_error, or bad_alloc where the string tries to allocate it all.
-  EXPECT_THROW(node.GoToEndWithOutput(out), std::exception);
+  EXPECT_THROW(node.GoToEndWithOutput(out), std::bad_alloc);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(linked_test::CapturedStdout(
-                [&node] { EXPECT_THROW(node.GoToEndWithOutput(), std::exception); }),
+                [&node] { EXPECT_THROW(node.GoToEndWithOutput(), std::bad_alloc); }),
             "");
 #else
   GTEST_SKIP() << "built without exceptions";

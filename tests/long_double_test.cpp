@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+// The trial runs everywhere here, also where the list itself never calls it.
+#include "list/detail/long_double_trial.hpp"
 #include "list/node.hpp"
 #include "shortest_text.hpp"
 

@@ -25,6 +25,9 @@ enum class Stdout {
   kClosed,      // the child has no standard output at all
   kFull,        // a device that refuses every write for want of room
   kBrokenPipe,  // a pipe whose reader is gone before the first write
+  // Windows: a pipe set to PIPE_NOWAIT and read only once the child has
+  // ended, whose WriteFile takes nothing, and succeeds, once it is full.
+  kNoWaitPipe,
 };
 
 // Returns how a test names `kind`, in this system's words: "a pipe", "a
@@ -52,6 +55,8 @@ inline const char* NameOf(Stdout kind) {
       return kWindows ? "a full device" : "/dev/full";
     case Stdout::kBrokenPipe:
       return "a pipe without a reader";
+    case Stdout::kNoWaitPipe:
+      return "a full pipe that does not wait";
   }
   return "?";
 }
@@ -71,6 +76,8 @@ inline constexpr std::chrono::seconds kDeadline{120};
 struct RunOptions {
   bool count_writes = false;  // fill Result::writes; see WritesUnseen
   std::chrono::milliseconds deadline = kDeadline;
+  // NAME=value settings added to the child's environment; POSIX only.
+  std::vector<std::string> environment{};
 };
 
 struct Result {

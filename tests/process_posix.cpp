@@ -25,7 +25,13 @@ extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX decl
 
 namespace linked_test {
 
-std::string_view Unavailable(Stdout /*kind*/) { return ""; }
+std::string_view Unavailable(Stdout kind) {
+  if (kind == Stdout::kNoWaitPipe) {
+    return "POSIX has no pipe that takes nothing and reports success: a non-blocking one answers "
+           "EAGAIN, and the writer waits for room (long_dump's nonblocking mode)";
+  }
+  return "";
+}
 
 std::string_view WritesUnseen(Stdout /*kind*/) { return ""; }
 
@@ -209,6 +215,9 @@ Result RunProcess(const std::vector<std::string>& argv, Stdout kind, const RunOp
     case Stdout::kFull:
       posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
       break;
+    case Stdout::kNoWaitPipe:
+      ADD_FAILURE() << "no such stdout here: " << Unavailable(kind);
+      break;
   }
 
   // A process group of its own, so that a child given up is killed with
@@ -222,8 +231,18 @@ Result RunProcess(const std::vector<std::string>& argv, Stdout kind, const RunOp
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
+  std::vector<char*> environment;
+  for (char** setting = environ; *setting != nullptr; ++setting) {
+    environment.push_back(*setting);
+  }
+  for (const std::string& setting : options.environment) {
+    environment.push_back(const_cast<char*>(setting.c_str()));
+  }
+  environment.push_back(nullptr);
+
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  const int spawned =
+      posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environment.data());
   EXPECT_EQ(spawned, 0) << "cannot start " << command[0];
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);

@@ -99,8 +99,9 @@ struct MessagePipe {
   Handle writer;
 };
 
-// Makes a pipe whose buffer holds `size` bytes.
-MessagePipe NewMessagePipe(DWORD size) {
+// Makes a pipe whose buffer holds `size` bytes. With `noWait` the child's
+// end is set to PIPE_NOWAIT: a WriteFile that does not fit takes nothing.
+MessagePipe NewMessagePipe(DWORD size, bool noWait = false) {
   static int count = 0;
   const std::string name = "\\\\.\\pipe\\linked_test_" + std::to_string(GetCurrentProcessId()) +
                            "_" + std::to_string(++count);
@@ -111,9 +112,13 @@ MessagePipe NewMessagePipe(DWORD size) {
       size, 0, nullptr));
   EXPECT_NE(pipe.reader, nullptr) << "cannot make " << name << ": error " << GetLastError();
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  pipe.writer =
-      Owned(CreateFileA(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, 0, nullptr));
+  pipe.writer = Owned(CreateFileA(name.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, 0,
+                                  &inheritable, OPEN_EXISTING, 0, nullptr));
   EXPECT_NE(pipe.writer, nullptr) << "cannot open " << name << ": error " << GetLastError();
+  DWORD mode = PIPE_READMODE_MESSAGE | PIPE_NOWAIT;
+  if (noWait && SetNamedPipeHandleState(pipe.writer.get(), &mode, nullptr, nullptr) == 0) {
+    ADD_FAILURE() << "cannot set PIPE_NOWAIT on " << name << ": error " << GetLastError();
+  }
   return pipe;
 }
 
@@ -182,6 +187,9 @@ Result RunProcess(const std::vector<std::string>& argv, Stdout kind, const RunOp
   if (options.count_writes && !WritesUnseen(kind).empty()) {
     ADD_FAILURE() << WritesUnseen(kind);
   }
+  if (!options.environment.empty()) {
+    ADD_FAILURE() << "a child's environment is set here on POSIX only";
+  }
   std::string command_line;
   for (const std::string& arg : argv) {
     command_line.append(command_line.empty() ? "" : " ").append(Quoted(arg));
@@ -199,6 +207,9 @@ Result RunProcess(const std::vector<std::string>& argv, Stdout kind, const RunOp
       break;
     case Stdout::kSlowPipe:
       pipe = NewMessagePipe(4096);  // a long line never fits at once
+      break;
+    case Stdout::kNoWaitPipe:
+      pipe = NewMessagePipe(64 * 1024, /*noWait=*/true);
       break;
     case Stdout::kFile:
       file = ScratchFile();
@@ -230,7 +241,7 @@ Result RunProcess(const std::vector<std::string>& argv, Stdout kind, const RunOp
 
   std::vector<std::string> messages;
   std::thread reader;
-  if (pipe.reader != nullptr && kind != Stdout::kUnreadPipe) {
+  if (pipe.reader != nullptr && kind != Stdout::kUnreadPipe && kind != Stdout::kNoWaitPipe) {
     reader = std::thread([&messages, &pipe, kind] {
       messages = ReadMessages(pipe.reader.get(), kind == Stdout::kSlowPipe);
     });

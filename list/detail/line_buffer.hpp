@@ -1,110 +1,103 @@
 // SPDX-License-Identifier: MIT
-// The buffer a node line is composed in when its length has no bound: a value
-// printed by its operator<< or a string. Included by list/node.hpp.
+// Text copied into a line, and the buffer a node line is composed in when
+// its length has no bound: a string, or a value printed by its operator<<.
+// Included by list/node.hpp.
 #ifndef LINKED_LIST_DETAIL_LINE_BUFFER_HPP_
 #define LINKED_LIST_DETAIL_LINE_BUFFER_HPP_
 
 #include <cstddef>
-#include <exception>
-#include <limits>
-#include <streambuf>
-#include <string>
+#include <cstdint>
+#include <new>
 #include <string_view>
-#include <utility>
+
+// memcpy as the compiler builds it in, where it does, without the
+// declarations of <cstring>.
+#ifdef __has_builtin
+#if __has_builtin(__builtin_memcpy)
+#define LINKED_MEMCPY __builtin_memcpy
+#endif
+#endif
+#ifndef LINKED_MEMCPY
+#include <cstring>
+#define LINKED_MEMCPY std::memcpy
+#endif
 
 namespace linked {
 namespace detail {
 
-// Holds a line of any length while it is composed, in a std::string that
-// grows as needed and keeps its capacity from one line to the next: a dump
-// of values of similar length allocates for its first lines only. It is
-// also the buffer of the stream a value's operator<< writes to, which writes
-// straight into the line.
-class LineBuffer : public std::streambuf {
+// Writes `text` at `out`; returns the end of what it wrote.
+inline char* CopyText(char* out, std::string_view text) noexcept {
+  if (!text.empty()) {  // memcpy takes no null pointer, which an empty view may hold
+    LINKED_MEMCPY(out, text.data(), text.size());
+  }
+  return out + text.size();
+}
+
+// Holds a line of any length while it is composed, in characters of its own
+// that grow as needed and are kept from one line to the next: a dump of
+// values of similar length allocates for its first lines only. Not a
+// std::string, whose header would cost every unit that includes the list
+// more than all the rest of it.
+class LineBuffer {
  public:
-  // Empties the line and keeps the capacity.
-  void Clear() { setp(line_.data(), line_.data() + line_.size()); }
+  LineBuffer() = default;
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+  ~LineBuffer() { delete[] chars_; }
 
+  // Empties the line and keeps the room.
+  void Clear() noexcept { size_ = 0; }
+
+  // Throws what new throws when the line cannot grow, and leaves the line
+  // as it was.
   void Append(std::string_view text) {
-    Reserve(text.size());
-    std::char_traits<char>::copy(pptr(), text.data(), text.size());
-    Advance(text.size());
-  }
-
-  [[nodiscard]] std::string_view Text() const {
-    return {pbase(), static_cast<std::size_t>(pptr() - pbase())};
-  }
-
-  // Throws what growing the line threw (bad_alloc, say) while a stream was
-  // writing to it, if anything did since the last call.
-  void RethrowFailure() {
-#if __cpp_exceptions
-    if (failure_) {
-      std::rethrow_exception(std::exchange(failure_, nullptr));
+    if (capacity_ - size_ < text.size()) {
+      Grow(text.size());
     }
-#endif
+    size_ = static_cast<std::size_t>(CopyText(chars_ + size_, text) - chars_);
   }
 
- protected:
-  int_type overflow(int_type ch) override {
-    if (traits_type::eq_int_type(ch, traits_type::eof())) {
-      return traits_type::not_eof(ch);
-    }
-    Reserve(1);
-    *pptr() = traits_type::to_char_type(ch);
-    pbump(1);
-    return ch;
-  }
-
-  std::streamsize xsputn(const char* text, std::streamsize count) override {
-    if (count <= 0) {
-      return 0;
-    }
-    Append({text, static_cast<std::size_t>(count)});
-    return count;
-  }
+  // The line so far.
+  [[nodiscard]] const char* data() const noexcept { return chars_; }
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
 
  private:
-  // Makes room for `count` more characters behind the line so far.
-  void Reserve(std::size_t count) {
-    if (static_cast<std::size_t>(epptr() - pptr()) >= count) {
-      return;
-    }
-    const auto used = static_cast<std::size_t>(pptr() - pbase());
-    const std::size_t doubled = 2 * line_.size();
+  // Makes room for `count` more characters, at least doubling it, so that a
+  // line built in many pieces is copied a few times only.
+  void Grow(std::size_t count) {
+    // No object is longer than PTRDIFF_MAX bytes. A line past that fails as
+    // new fails, without asking: valgrind and AddressSanitizer end a program
+    // that asks for that much. Without exceptions it asks for all of
+    // memory, which ends the program as any failed new does there.
+    constexpr std::size_t kLongest = PTRDIFF_MAX;
+    std::size_t capacity = SIZE_MAX;
+    if (count <= kLongest - size_) {
+      capacity = capacity_ <= kLongest / 2 ? 2 * capacity_ : kLongest;
+      if (capacity < size_ + count) {
+        capacity = size_ + count;
+      }
+    } else {
 #if __cpp_exceptions
-    try {
-      line_.resize(used + count > doubled ? used + count : doubled);
-    } catch (...) {
-      // The stream writing here catches this and only sets its badbit; kept
-      // for RethrowFailure, so that the value's line is not written short.
-      failure_ = std::current_exception();
-      throw;
-    }
-#else
-    line_.resize(used + count > doubled ? used + count : doubled);
+      throw std::bad_alloc();
 #endif
-    setp(line_.data(), line_.data() + line_.size());
-    Advance(used);
+    }
+    char* const chars = new char[capacity];
+    if (size_ != 0) {
+      LINKED_MEMCPY(chars, chars_, size_);
+    }
+    delete[] chars_;
+    chars_ = chars;
+    capacity_ = capacity;
   }
 
-  // pbump takes an int; a line may be longer. (max) stays clear of the max
-  // macro of a <windows.h> included before the list.
-  void Advance(std::size_t count) {
-    constexpr int kStep = (std::numeric_limits<int>::max)();
-    for (; count > static_cast<std::size_t>(kStep); count -= static_cast<std::size_t>(kStep)) {
-      pbump(kStep);
-    }
-    pbump(static_cast<int>(count));
-  }
-
-  std::string line_;
-#if __cpp_exceptions
-  std::exception_ptr failure_;
-#endif
+  char* chars_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 }  // namespace detail
 }  // namespace linked
+
+#undef LINKED_MEMCPY
 
 #endif  // LINKED_LIST_DETAIL_LINE_BUFFER_HPP_

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The shortest text of a long double wider than double, found by trial, for
 // a standard library whose std::to_chars cannot format one (libc++ 14).
-// Included by list/node.hpp.
+// Included by list/detail/node_lines.hpp where the library lacks it, and by
+// the tests everywhere.
 #ifndef LINKED_LIST_DETAIL_LONG_DOUBLE_TRIAL_HPP_
 #define LINKED_LIST_DETAIL_LONG_DOUBLE_TRIAL_HPP_
 
@@ -10,14 +11,11 @@
 #include <cfenv>
 #include <cfloat>
 #include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <limits>
-#include <string>
 #include <string_view>
 
 #include "list/detail/number_text.hpp"
@@ -27,11 +25,11 @@ namespace detail {
 
 // Whether std::to_chars writes the positive number 0.d1d2...dn times
 // 10^(exponent + 1), with n = `count` digits and no trailing zero, in fixed
-// notation: unless the scientific one ("d.ddde+XX") is shorter.
+// notation: unless the scientific one ("d.ddde+XX") is shorter. Its exponent
+// is taken as two digits: from 100 up, fixed notation holds over a hundred
+// digits or zeros, longer than any scientific text of a long double.
 constexpr bool FixedIsNoLonger(int count, int exponent) noexcept {
-  const int magnitude = exponent < 0 ? -exponent : exponent;
-  const int exponentDigits = magnitude >= 1000 ? 4 : magnitude >= 100 ? 3 : 2;
-  const int scientificLength = count + (count > 1 ? 1 : 0) + 2 + exponentDigits;
+  const int scientificLength = count + (count > 1 ? 1 : 0) + 2 + 2;
   int fixedLength = 2 - exponent - 1 + count;  // "0.", the zeros, the digits
   if (exponent >= 0) {
     fixedLength = count <= exponent + 1 ? exponent + 1 : count + 1;
@@ -142,13 +140,12 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
     int saved_ = std::fegetround();
   } const nearest;
   val = WithCanonicalEncoding(val);
-  if (std::signbit(val)) {
+  if (SignBit(val)) {
     *out++ = '-';
     val = -val;
   }
-  if (std::isnan(val) || std::isinf(val)) {
-    const std::string_view text = std::isnan(val) ? "nan" : "inf";
-    return text.copy(out, text.size()) + out;
+  if (IsNan(val) || IsInf(val)) {
+    return CopyText(out, IsNan(val) ? "nan" : "inf");
   }
   if (val == 0) {
     *out++ = '0';
@@ -157,7 +154,7 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
   char digits[std::numeric_limits<long double>::max_digits10];
   // Digit counts are tried up to the buffer's size, max_digits10, which
   // always reads back.
-  constexpr int kMaxDigits = static_cast<int>(std::size(digits));
+  constexpr int kMaxDigits = static_cast<int>(sizeof digits);
   int count = 0;
   int exponent = 0;
   for (int precision = 1; precision <= kMaxDigits; ++precision) {

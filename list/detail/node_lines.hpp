@@ -2,40 +2,41 @@
 // A node's line: "{", its value, one space, the address of its successor as
 // "0x" and lowercase hexadecimal or "<nil>" on the last node, "}", and a line
 // feed; composed whole and handed to a sink, standard output or a stream.
-// What each value prints as is listed in list/printable.hpp. Included by
+// What each value prints as is listed in list/printable.hpp. Numbers, bool,
+// char and strings are composed here without a stream; the rest, and the
+// dump into a stream, are in list/detail/stream_lines.hpp. Included by
 // list/node.hpp.
 #ifndef LINKED_LIST_DETAIL_NODE_LINES_HPP_
 #define LINKED_LIST_DETAIL_NODE_LINES_HPP_
 
-#include <cfloat>
 #include <charconv>
-#include <cmath>
 #include <cstddef>
-#include <ios>
-#include <locale>
-#include <ostream>
 #include <string_view>
 #include <type_traits>
 #include <version>
 
 #include "list/detail/line_buffer.hpp"
-#include "list/detail/long_double_trial.hpp"
 #include "list/detail/number_text.hpp"
+#include "list/detail/stream_lines.hpp"
 #include "list/line_writer.hpp"
 #include "list/printable.hpp"
+
+// Where the library's std::to_chars gives long double its own shortest form.
+// Others (libc++ 14 among them) lack it or go through double, which loses
+// the digits of a long double wider than double: those find it by trial.
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+#define LINKED_LIBRARY_FORMATS_LONG_DOUBLE 1
+#else
+#include "list/detail/long_double_trial.hpp"
+#define LINKED_LIBRARY_FORMATS_LONG_DOUBLE 0
+#endif
 
 namespace linked {
 namespace detail {
 
-// Where the library's std::to_chars gives long double its own shortest form.
-// Others (libc++ 14 among them) lack it or go through double, which loses
-// the digits of a long double wider than double.
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-inline constexpr bool kLibraryFormatsLongDouble = true;
-#else
-inline constexpr bool kLibraryFormatsLongDouble = false;
-#endif
-inline constexpr bool kLongDoubleIsWider = LDBL_MANT_DIG > DBL_MANT_DIG;
+inline constexpr bool kLibraryFormatsLongDouble = LINKED_LIBRARY_FORMATS_LONG_DOUBLE;
+inline constexpr bool kLongDoubleIsWider =
+    FloatFormat<long double>::kDigits > FloatFormat<double>::kDigits;
 
 // Writes the shortest text of the float, double or long double `val` that
 // reads back as `val`, at `out`, which has room for MaxValueLength<T>()
@@ -44,21 +45,22 @@ inline constexpr bool kLongDoubleIsWider = LDBL_MANT_DIG > DBL_MANT_DIG;
 // signaling one.
 template <StandardFloat T>
 char* FormatFloat(char* out, T val) noexcept {
-  if (std::isnan(val)) {
-    const std::string_view text = std::signbit(val) ? "-nan" : "nan";
-    return text.copy(out, text.size()) + out;
+  if (IsNan(val)) {
+    return CopyText(out, SignBit(val) ? "-nan" : "nan");
   }
-  if constexpr (std::same_as<T, long double> && !kLibraryFormatsLongDouble) {
-    if constexpr (kLongDoubleIsWider) {
-      return FormatLongDoubleByRoundTrip(out, val);
-    } else {
-      // As wide as double, so double's shortest form is exact.
-      return std::to_chars(out, out + MaxValueLength<T>(), static_cast<double>(val)).ptr;
-    }
+#if LINKED_LIBRARY_FORMATS_LONG_DOUBLE
+  // Without a precision, to_chars writes the shortest exact form.
+  return std::to_chars(out, out + MaxValueLength<T>(), val).ptr;
+#else
+  if constexpr (std::same_as<T, long double> && kLongDoubleIsWider) {
+    return FormatLongDoubleByRoundTrip(out, val);
+  } else if constexpr (std::same_as<T, long double>) {
+    // As wide as double, so double's shortest form is exact.
+    return std::to_chars(out, out + MaxValueLength<T>(), static_cast<double>(val)).ptr;
   } else {
-    // Without a precision, to_chars writes the shortest exact form.
     return std::to_chars(out, out + MaxValueLength<T>(), val).ptr;
   }
+#endif
 }
 
 // Writes the text of `val` at `out`, which has room for MaxValueLength<T>()
@@ -66,8 +68,7 @@ char* FormatFloat(char* out, T val) noexcept {
 template <ShortText T>
 char* FormatValue(char* out, T val) noexcept {
   if constexpr (std::same_as<T, bool>) {
-    const std::string_view text = val ? "true" : "false";
-    return text.copy(out, text.size()) + out;
+    return CopyText(out, val ? "true" : "false");
   } else if constexpr (std::same_as<T, char>) {
     *out++ = val;
     return out;
@@ -86,32 +87,11 @@ char* FormatValue(char* out, T val) noexcept {
 // Composes the lines of one dump and hands each whole to a sink, a callable
 // that takes the line as a std::string_view and returns whether to go on.
 // Keeps its scratch space from one line to the next. This one serves the
-// types that print through their operator<<.
+// types that print through their operator<<, in a stream.
 template <class T>
-class NodeLineWriter {
- public:
-  NodeLineWriter() { defaults_.imbue(std::locale::classic()); }
+class NodeLineWriter : public StreamLineWriter<T> {};
 
-  template <class Sink>
-  bool Write(const T& val, const void* next, Sink& sink) {
-    buffer_.Clear();
-    buffer_.Append("{");
-    // Whatever the last value left in the stream, this one starts afresh.
-    out_.clear();
-    out_.copyfmt(defaults_);
-    out_ << val;
-    buffer_.RethrowFailure();
-    char end[kMaxLineEndLength];
-    buffer_.Append({end, static_cast<std::size_t>(FormatLineEnd(end, next) - end)});
-    return sink(buffer_.Text());
-  }
-
- private:
-  LineBuffer buffer_;
-  std::ostream out_{&buffer_};
-  std::ios defaults_{nullptr};  // the format state every value starts from
-};
-
+// Strings: copied into a line that grows as needed, no stream.
 template <CharString T>
 class NodeLineWriter<T> {
  public:
@@ -122,7 +102,7 @@ class NodeLineWriter<T> {
     buffer_.Append(val);
     char end[kMaxLineEndLength];
     buffer_.Append({end, static_cast<std::size_t>(FormatLineEnd(end, next) - end)});
-    return sink(buffer_.Text());
+    return sink(std::string_view(buffer_.data(), buffer_.size()));
   }
 
  private:
@@ -146,6 +126,17 @@ class NodeLineWriter<T> {
   char line_[kMaxLineLength];
 };
 
+// Whether the lines of T can be composed in this unit: always for the types
+// the list prints itself, and where std::ostream is defined for the rest.
+template <class T>
+consteval bool ComposableHere() {
+  if constexpr (BuiltInText<T>) {
+    return true;
+  } else {
+    return ValueStreamDefined<T>();
+  }
+}
+
 // The sink of the dump to standard output: each line in a write call of its
 // own, failures ignored. Made as the dump starts, which is when stdio's text
 // for stdout is flushed.
@@ -157,39 +148,44 @@ struct StdoutSink {
   }
 };
 
-// The sink of the dump to a stream: each line through the stream's
-// unformatted write, so that its format state cannot bend the line. Stops
-// the dump once the stream is no longer good, leaving its state to the
-// caller; the stream throws only where its exception mask says so.
-struct StreamSink {
-  std::ostream* out;
-  bool operator()(std::string_view line) const {
-    return out->write(line.data(), static_cast<std::streamsize>(line.size())).good();
-  }
-};
+// Returns the node behind `node`, or null. Its `next` may point to a
+// NodeType or to a non-virtual base of it, a link type that several kinds
+// of node share; either way the address is the successor node's own.
+template <class NodeType>
+constexpr const NodeType* NextOf(const NodeType* node) noexcept {
+  return static_cast<const NodeType*>(node->next);
+}
 
 // Hands `sink` the line of `first` and of every node behind it, in order,
-// until it returns false. `NodeType` is Node<T>.
+// until it returns false. `NodeType` is any node with a `val` of type T and
+// a `next` as NextOf takes it.
 template <class T, class NodeType, class Sink>
 void WriteLines(const NodeType* first, Sink sink) {
-  NodeLineWriter<std::remove_cv_t<T>> writer{};
-  for (const NodeType* currPos = first; currPos != nullptr; currPos = currPos->next) {
-    if (!writer.Write(currPos->val, currPos->next, sink)) {
-      return;
+  if constexpr (ComposableHere<std::remove_cv_t<T>>()) {
+    NodeLineWriter<std::remove_cv_t<T>> writer{};
+    for (const NodeType* currPos = first; currPos != nullptr; currPos = NextOf(currPos)) {
+      if (!writer.Write(currPos->val, NextOf(currPos), sink)) {
+        return;
+      }
     }
   }
 }
 
-// The same into a stream, from which a stream that is not good takes nothing:
-// no value is even composed for it.
-template <class T, class NodeType>
-void WriteLinesTo(std::ostream& out, const NodeType* first) {
-  if (out.good()) {
-    WriteLines<T>(first, StreamSink{&out});
+// The same into `out`, a std::ostream, from which a stream that is not good
+// takes nothing: no value is even composed for it. `Stream` is deduced so
+// that the stream is used only where the dump is instantiated.
+template <class T, class NodeType, class Stream>
+void WriteLinesTo(Stream& out, const NodeType* first) {
+  if constexpr (StreamDefined<Stream>()) {
+    if (out.good()) {
+      WriteLines<T>(first, StreamSink<Stream>{&out});
+    }
   }
 }
 
 }  // namespace detail
 }  // namespace linked
+
+#undef LINKED_LIBRARY_FORMATS_LONG_DOUBLE
 
 #endif  // LINKED_LIST_DETAIL_NODE_LINES_HPP_
