@@ -26,20 +26,10 @@ fi
 
 units=(list_ops list_dump forward_list_ops forward_list_dump)
 columns=("g++ -O0" "g++ -O2" "clang++ -O0" "clang++ -O2")
-# list/chain.hpp still includes all of <memory> and <iterator>, which on
-# libstdc++ bring <ostream> and <string> with them, until it takes its parts
-# from list/detail/standard_parts.hpp as the rest of the list does. Until
-# then the units are compiled without it (its include guard defined): the
-# Node operations and ChainOwner that they use need nothing from it.
-list_flags=(-DLINKED_LIST_CHAIN_HPP_)
-
 # The flags that compile `unit` for `column`.
 flags_of() {
   local column=$1 unit=$2
   local flags=(-std=c++20 "${column#* }" -I.)
-  if [[ $unit == list_* ]]; then
-    flags+=("${list_flags[@]}")
-  fi
   echo "${flags[@]}"
 }
 

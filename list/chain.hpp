@@ -24,12 +24,13 @@
 
 #include "list/detail/require_cxx20.hpp"
 
+#include <climits>
 #include <compare>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <limits>
+#include <iosfwd>
 #include <type_traits>
 #include <utility>
 
@@ -381,8 +382,7 @@ class Chain {
   [[nodiscard]] constexpr bool empty() const noexcept { return size_ == 0; }
   [[nodiscard]] constexpr size_type size() const noexcept { return size_; }
   [[nodiscard]] constexpr size_type max_size() const noexcept {
-    // (max) stays clear of the max macro of a <windows.h> included first.
-    const auto most = static_cast<size_type>((std::numeric_limits<difference_type>::max)());
+    const auto most = static_cast<size_type>(PTRDIFF_MAX);
     return NodeTraits::max_size(nodeAlloc_) < most ? NodeTraits::max_size(nodeAlloc_) : most;
   }
 
@@ -753,13 +753,7 @@ class Chain {
       }
     }
   }
-  void GoToEndWithOutput(std::ostream& out) const {
-    if constexpr (detail::HasTextForm<T>()) {
-      if (!empty() && out.good()) {
-        WriteLines(detail::StreamSink{&out});
-      }
-    }
-  }
+  void GoToEndWithOutput(std::ostream& out) const { WriteLinesTo(out); }
 
   // Compares the elements in order: equal when both chains hold equal
   // elements, which is seen at once when their sizes differ; ordered as
@@ -1127,20 +1121,35 @@ class Chain {
     Link* rest_;
     Run carry_;
     // Run k holds 2^k nodes, or none; the chain's size bounds k.
-    Run runs_[std::numeric_limits<size_type>::digits + 1];
+    Run runs_[sizeof(size_type) * CHAR_BIT + 1];
     std::size_t fill_ = 0;
     bool done_ = false;
   };
 
   // Hands `sink` the line of every element, in order, until it returns
-  // false.
+  // false. Each line shows the next element's address, which a caller can
+  // hold beside it, where a Node's dump shows the next node's.
   template <class Sink>
   void WriteLines(Sink sink) const {
-    detail::NodeLineWriter<std::remove_cv_t<T>> writer{};
-    for (const Link* currPos = before_.next; currPos != nullptr; currPos = currPos->next) {
-      const T* const next = currPos->next == nullptr ? nullptr : &ValueOf(currPos->next);
-      if (!writer.Write(ValueOf(currPos), next, sink)) {
-        return;
+    if constexpr (detail::ComposableHere<T>()) {
+      detail::NodeLineWriter<T> writer{};
+      for (const Link* currPos = before_.next; currPos != nullptr; currPos = currPos->next) {
+        const T* const next = currPos->next == nullptr ? nullptr : &ValueOf(currPos->next);
+        if (!writer.Write(ValueOf(currPos), next, sink)) {
+          return;
+        }
+      }
+    }
+  }
+
+  // The dump into a stream, as the stream dump of list/detail/node_lines.hpp:
+  // `Stream` is deduced, so that std::ostream is used only where a dump into
+  // one is compiled.
+  template <class Stream>
+  void WriteLinesTo(Stream& out) const {
+    if constexpr (detail::HasTextForm<T>() && detail::StreamDefined<Stream>()) {
+      if (!empty() && out.good()) {
+        WriteLines(detail::StreamSink<Stream>{&out});
       }
     }
   }

@@ -176,7 +176,7 @@ struct Node {
   // node: "{", the value, " ", the successor's address as "0x" and lowercase
   // hexadecimal or "<nil>" on the last node, "}". Values print as
   // std::format("{}") prints them, or through their operator<<
-  // (list/printable.hpp). Each line goes out through WriteLine, in a write
+  // (list/printable.hpp). Each line goes out as WriteLine writes one, in a write
   // call of its own; failed writes are ignored. Walks the whole chain. For a
   // T that is not Printable, a static_assert says what it lacks.
   void GoToEndWithOutput() const {

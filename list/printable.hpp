@@ -9,7 +9,8 @@
 //   the same value: 0.30000000000000004, 1234567, 1e+300, -0, inf, nan, at
 //   the full width of each type, long double included;
 // - bool as true or false, char as the character itself, std::string and
-//   std::string_view as they are;
+//   std::string_view (and any std::basic_string or std::basic_string_view of
+//   char, a std::pmr::string say) as they are;
 // - any other type as its operator<< writes it, into a stream that starts
 //   every line in its default state (flags, precision, fill, the classic
 //   locale, no error), so that nothing one value does to the stream reaches
@@ -29,14 +30,9 @@
 #include "list/detail/require_cxx20.hpp"
 
 #include <concepts>
+#include <cstddef>
 #include <iosfwd>
-#include <string_view>
 #include <type_traits>
-// libstdc++'s and libc++'s <iosfwd> declare std::string; other libraries
-// may keep it to <string>.
-#if !defined(__GLIBCXX__) && !defined(_LIBCPP_VERSION)
-#include <string>
-#endif
 
 namespace linked {
 namespace detail {
@@ -76,9 +72,18 @@ template <class T>
 concept ShortText =
     DecimalInteger<T> || StandardFloat<T> || std::same_as<T, bool> || std::same_as<T, char>;
 
-// Values that are text already.
+// Values that are text already: std::string and std::string_view, and every
+// other std::basic_string and std::basic_string_view of char with the
+// standard traits (a std::pmr::string), as std::format prints them. Told by
+// their traits and members, so that the list needs neither header: <iosfwd>
+// declares std::char_traits.
 template <class T>
-concept CharString = std::same_as<T, std::string> || std::same_as<T, std::string_view>;
+concept CharString = requires(const T& text) {
+  typename T::traits_type;
+  { text.data() } -> std::same_as<const char*>;
+  { text.size() } -> std::same_as<std::size_t>;
+}
+&&std::same_as<typename T::traits_type, std::char_traits<char>>;
 
 // The types whose text the list composes itself, with no stream.
 template <class T>

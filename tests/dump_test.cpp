@@ -119,8 +119,8 @@ template <class T>
 std::string ComposedLine(const T& val, const void* next) {
   linked::detail::NodeLineWriter<T> writer{};
   std::string line;
-  auto record = [&line](std::string_view text) {
-    line = text;
+  auto record = [&line](linked::detail::Text text) {
+    line.assign(text.chars, text.size);
     return true;
   };
   EXPECT_TRUE(writer.Write(val, next, record));

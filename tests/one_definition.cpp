@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "list/line_writer.hpp"
 #include "list/node.hpp"
 
 // The same type in every unit, so that the list's classes for it are too.

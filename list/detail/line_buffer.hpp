@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Text copied into a line, and the buffer a node line is composed in when
-// its length has no bound: a string, or a value printed by its operator<<.
-// Included by list/node.hpp.
+// Text as the dump hands it around, copied into a line, and the buffer a
+// node line is composed in when its length has no bound: a string, or a
+// value printed by its operator<<. Included by list/node.hpp.
 #ifndef LINKED_LIST_DETAIL_LINE_BUFFER_HPP_
 #define LINKED_LIST_DETAIL_LINE_BUFFER_HPP_
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <string_view>
 
 // memcpy as the compiler builds it in, where it does, without the
 // declarations of <cstring>.
@@ -25,12 +24,26 @@
 namespace linked {
 namespace detail {
 
+// Characters that a line is made of, or a whole line: what std::string_view
+// would be, whose header costs every unit that includes the list more than
+// all the rest of it does.
+struct Text {
+  // A string literal, without its terminating null.
+  template <std::size_t kSize>
+  constexpr Text(const char (&literal)[kSize]) noexcept  // NOLINT(google-explicit-constructor)
+      : chars(literal), size(kSize - 1) {}
+  constexpr Text(const char* first, std::size_t count) noexcept : chars(first), size(count) {}
+
+  const char* chars;
+  std::size_t size;
+};
+
 // Writes `text` at `out`; returns the end of what it wrote.
-inline char* CopyText(char* out, std::string_view text) noexcept {
-  if (!text.empty()) {  // memcpy takes no null pointer, which an empty view may hold
-    LINKED_MEMCPY(out, text.data(), text.size());
+inline char* CopyText(char* out, Text text) noexcept {
+  if (text.size != 0) {  // memcpy takes no null pointer, which empty text may hold
+    LINKED_MEMCPY(out, text.chars, text.size);
   }
-  return out + text.size();
+  return out + text.size;
 }
 
 // Holds a line of any length while it is composed, in characters of its own
@@ -50,16 +63,15 @@ class LineBuffer {
 
   // Throws what new throws when the line cannot grow, and leaves the line
   // as it was.
-  void Append(std::string_view text) {
-    if (capacity_ - size_ < text.size()) {
-      Grow(text.size());
+  void Append(Text text) {
+    if (capacity_ - size_ < text.size) {
+      Grow(text.size);
     }
     size_ = static_cast<std::size_t>(CopyText(chars_ + size_, text) - chars_);
   }
 
   // The line so far.
-  [[nodiscard]] const char* data() const noexcept { return chars_; }
-  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] Text Line() const noexcept { return {chars_, size_}; }
 
  private:
   // Makes room for `count` more characters, at least doubling it, so that a

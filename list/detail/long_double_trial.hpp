@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <string_view>
 
+#include "list/detail/line_buffer.hpp"
 #include "list/detail/number_text.hpp"
 
 namespace linked {
@@ -48,7 +48,7 @@ inline char* LayOutDigits(char* out, const char* digits, int count, int exponent
       for (int zeros = -exponent - 1; zeros > 0; --zeros) {
         *out++ = '0';
       }
-      return std::char_traits<char>::copy(out, digits, static_cast<std::size_t>(count)) + count;
+      return CopyText(out, {digits, static_cast<std::size_t>(count)});
     }
     for (int i = 0; i < count || i <= exponent; ++i) {
       if (i == exponent + 1) {
@@ -61,8 +61,7 @@ inline char* LayOutDigits(char* out, const char* digits, int count, int exponent
   *out++ = digits[0];
   if (count > 1) {
     *out++ = '.';
-    out = std::char_traits<char>::copy(out, digits + 1, static_cast<std::size_t>(count - 1)) +
-          (count - 1);
+    out = CopyText(out, {digits + 1, static_cast<std::size_t>(count - 1)});
   }
   *out++ = 'e';
   *out++ = exponent < 0 ? '-' : '+';
@@ -77,7 +76,7 @@ inline char* LayOutDigits(char* out, const char* digits, int count, int exponent
 // which strtold would read by the C locale.
 inline bool ReadsBack(const char* digits, int count, int exponent, long double val) noexcept {
   char text[std::numeric_limits<long double>::max_digits10 + 8];
-  char* end = std::char_traits<char>::copy(text, digits, static_cast<std::size_t>(count)) + count;
+  char* end = CopyText(text, {digits, static_cast<std::size_t>(count)});
   *end++ = 'e';
   end = std::to_chars(end, text + sizeof text - 1, exponent - (count - 1)).ptr;
   *end = '\0';
@@ -145,7 +144,7 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
     val = -val;
   }
   if (IsNan(val) || IsInf(val)) {
-    return CopyText(out, IsNan(val) ? "nan" : "inf");
+    return IsNan(val) ? CopyText(out, "nan") : CopyText(out, "inf");
   }
   if (val == 0) {
     *out++ = '0';
@@ -208,7 +207,7 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
     char text[MaxValueLength<long double>() + 1];
     const int length = std::snprintf(text, sizeof text, "%.0Lf", val);
     if (length > 0 && static_cast<std::size_t>(length) < sizeof text) {
-      return std::char_traits<char>::copy(out, text, static_cast<std::size_t>(length)) + length;
+      return CopyText(out, {text, static_cast<std::size_t>(length)});
     }
   }
   return LayOutDigits(out, digits, count, exponent);

@@ -11,14 +11,13 @@
 
 #include <charconv>
 #include <cstddef>
-#include <string_view>
 #include <type_traits>
 #include <version>
 
 #include "list/detail/line_buffer.hpp"
 #include "list/detail/number_text.hpp"
+#include "list/detail/stdout_lines.hpp"
 #include "list/detail/stream_lines.hpp"
-#include "list/line_writer.hpp"
 #include "list/printable.hpp"
 
 // Where the library's std::to_chars gives long double its own shortest form.
@@ -46,7 +45,7 @@ inline constexpr bool kLongDoubleIsWider =
 template <StandardFloat T>
 char* FormatFloat(char* out, T val) noexcept {
   if (IsNan(val)) {
-    return CopyText(out, SignBit(val) ? "-nan" : "nan");
+    return SignBit(val) ? CopyText(out, "-nan") : CopyText(out, "nan");
   }
 #if LINKED_LIBRARY_FORMATS_LONG_DOUBLE
   // Without a precision, to_chars writes the shortest exact form.
@@ -68,7 +67,7 @@ char* FormatFloat(char* out, T val) noexcept {
 template <ShortText T>
 char* FormatValue(char* out, T val) noexcept {
   if constexpr (std::same_as<T, bool>) {
-    return CopyText(out, val ? "true" : "false");
+    return val ? CopyText(out, "true") : CopyText(out, "false");
   } else if constexpr (std::same_as<T, char>) {
     *out++ = val;
     return out;
@@ -85,7 +84,7 @@ char* FormatValue(char* out, T val) noexcept {
 }
 
 // Composes the lines of one dump and hands each whole to a sink, a callable
-// that takes the line as a std::string_view and returns whether to go on.
+// that takes the line as Text and returns whether to go on.
 // Keeps its scratch space from one line to the next. This one serves the
 // types that print through their operator<<, in a stream.
 template <class T>
@@ -96,13 +95,13 @@ template <CharString T>
 class NodeLineWriter<T> {
  public:
   template <class Sink>
-  bool Write(std::string_view val, const void* next, Sink& sink) {
+  bool Write(const T& val, const void* next, Sink& sink) {
     buffer_.Clear();
     buffer_.Append("{");
-    buffer_.Append(val);
+    buffer_.Append({val.data(), val.size()});
     char end[kMaxLineEndLength];
     buffer_.Append({end, static_cast<std::size_t>(FormatLineEnd(end, next) - end)});
-    return sink(std::string_view(buffer_.data(), buffer_.size()));
+    return sink(buffer_.Line());
   }
 
  private:
@@ -118,7 +117,7 @@ class NodeLineWriter<T> {
     char* end = line_;
     *end++ = '{';
     end = FormatLineEnd(FormatValue(end, val), next);
-    return sink(std::string_view(line_, static_cast<std::size_t>(end - line_)));
+    return sink(Text(line_, static_cast<std::size_t>(end - line_)));
   }
 
  private:
@@ -142,7 +141,7 @@ consteval bool ComposableHere() {
 // for stdout is flushed.
 struct StdoutSink {
   StdoutLines out;
-  bool operator()(std::string_view line) const {
+  bool operator()(Text line) const {
     out.Write(line);
     return true;
   }

@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <exception>
 #include <iosfwd>
-#include <string_view>
 #include <utility>
 
 #include "list/detail/line_buffer.hpp"
@@ -75,8 +74,8 @@ class ValueBuffer : public StreamTypes<T>::streambuf {
   using typename Base::traits_type;
 
   void Clear() noexcept { line_.Clear(); }
-  void Append(std::string_view text) { line_.Append(text); }
-  [[nodiscard]] std::string_view Text() const noexcept { return {line_.data(), line_.size()}; }
+  void Append(Text text) { line_.Append(text); }
+  [[nodiscard]] Text Line() const noexcept { return line_.Line(); }
 
   // Throws what growing the line threw (bad_alloc, say) while a stream was
   // writing to it, if anything did since the last call.
@@ -107,7 +106,7 @@ class ValueBuffer : public StreamTypes<T>::streambuf {
   }
 
  private:
-  void Keep(std::string_view text) {
+  void Keep(Text text) {
 #if __cpp_exceptions
     try {
       line_.Append(text);
@@ -149,7 +148,7 @@ class StreamLineWriter {
     buffer_.RethrowFailure();
     char end[kMaxLineEndLength];
     buffer_.Append({end, static_cast<std::size_t>(FormatLineEnd(end, next) - end)});
-    return sink(buffer_.Text());
+    return sink(buffer_.Line());
   }
 
  private:
@@ -168,8 +167,8 @@ struct StreamSink {
   using Size = decltype(std::declval<Stream&>().width());
 
   Stream* out;
-  bool operator()(std::string_view line) const {
-    return out->write(line.data(), static_cast<Size>(line.size())).good();
+  bool operator()(Text line) const {
+    return out->write(line.chars, static_cast<Size>(line.size)).good();
   }
 };
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Win32 side of the line writer: the handle behind the C runtime's
 // stdout, and kernel32's WriteFile to hand it a line. Included by
-// list/line_writer.hpp on Windows only.
+// list/detail/stdout_lines.hpp on Windows only.
 //
 // It includes <io.h> (for _get_osfhandle) and <cstdio>, and declares
 // WriteFile itself, in linked::detail::win32, rather than include
