@@ -4,8 +4,12 @@
 // std::strings, at 1,000, 100,000 and 1,000,000 elements. bench/ratios.py
 // pairs each BM_Chain_ benchmark with its BM_ForwardList_ twin.
 #include <benchmark/benchmark.h>
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <forward_list>
@@ -269,6 +273,13 @@ void RegisterAll(const char* type) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef M_TRIM_THRESHOLD
+  // Keeps glibc from handing freed memory back to the system after each
+  // iteration, only to fault it in again in the next: that costs more than
+  // the work measured, and varies from run to run.
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  mallopt(M_MMAP_THRESHOLD, INT_MAX);
+#endif
   RegisterAll<std::int64_t>("Int");
   RegisterAll<std::string>("String");
   benchmark::Initialize(&argc, argv);

@@ -505,8 +505,12 @@ class Chain {
   }
   friend constexpr void swap(Chain& left, Chain& right) noexcept { left.swap(right); }
 
-  // Erases every element, in a loop.
-  constexpr void clear() noexcept { EraseBehind(&before_); }
+  // Erases every element, in a loop; an empty chain is left untouched.
+  constexpr void clear() noexcept {
+    if (before_.next != nullptr) {
+      EraseBehind(&before_);
+    }
+  }
 
   // Moves the elements of `other` behind `pos`: all of them, the one after
   // `i`, or those between `first` and `last`. Relinks without copying,
@@ -572,13 +576,15 @@ class Chain {
   template <class Pred>
   constexpr size_type remove_if(Pred pred) {
     Doomed doomed(*this);
-    for (Link* prev = &before_; prev->next != nullptr;) {
+    Link* prev = &before_;
+    while (prev->next != nullptr) {
       if (pred(ValueOf(prev->next))) {
         doomed.Take(prev);
       } else {
         prev = prev->next;
       }
     }
+    last_ = prev;
     return doomed.count;
   }
 
@@ -594,13 +600,15 @@ class Chain {
     if (empty()) {
       return 0;
     }
-    for (Link* kept = before_.next; kept->next != nullptr;) {
+    Link* kept = before_.next;
+    while (kept->next != nullptr) {
       if (pred(ValueOf(kept), ValueOf(kept->next))) {
         doomed.Take(kept);
       } else {
         kept = kept->next;
       }
     }
+    last_ = kept;
     return doomed.count;
   }
 
@@ -999,7 +1007,10 @@ class Chain {
   }
 
   // The nodes that remove_if and unique take out, kept linked to each other
-  // and freed at the end of the walk, or as a comparison's exception leaves.
+  // and freed at the end of the walk, or as a comparison's exception leaves;
+  // the chain's size goes down by their count then, once. The walk sets the
+  // last node when it ends: a node it takes is the last only at the end, so
+  // a comparison that throws leaves the last node in place.
   struct Doomed {
     Chain& chain;
     Link* first = nullptr;
@@ -1008,6 +1019,7 @@ class Chain {
     Doomed(const Doomed&) = delete;
     Doomed& operator=(const Doomed&) = delete;
     constexpr ~Doomed() {
+      chain.size_ -= count;
       while (first != nullptr) {
         Link* const next = first->next;
         chain.DeleteNode(first);
@@ -1017,7 +1029,7 @@ class Chain {
     // Takes the node after `prev` out of the chain.
     constexpr void Take(Link* prev) noexcept {
       Link* const taken = prev->next;
-      chain.UnlinkAfter(prev, taken, 1);
+      prev->next = taken->next;
       taken->next = first;
       first = taken;
       ++count;
