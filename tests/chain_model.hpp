@@ -1012,9 +1012,8 @@ class Run {
         }
         return;  // the models are as the chains are
       }
-      // Basic: each model takes what its chain holds, after the step for
-      // its allocator.
-      onModel();
+      // Basic: each model takes what its chain holds, and the allocator it
+      // has, which the step may or may not have handed on before it threw.
       Resync(involved);
       return;
     }
@@ -1033,9 +1032,18 @@ class Run {
     return true;
   }
 
+  // Makes each model of the chains `involved` anew, a copy of its chain,
+  // drawing on the ledger that matches its chain's.
   void Resync(std::initializer_list<std::size_t> involved) {
     for (const std::size_t k : involved) {
-      models_[k].assign(chains_[k].begin(), chains_[k].end());
+      const ChainT& chain = chains_[k];
+      std::size_t ledger = 0;
+      if constexpr (kCounting) {
+        ledger = LedgerOf(chainLedgers_, chain);
+      }
+      std::destroy_at(&models_[k]);
+      std::construct_at(&models_[k], chain.begin(), chain.end(),
+                        MakeAllocator(modelLedgers_[ledger]));
     }
   }
 
