@@ -102,6 +102,3 @@ first=list_ops second=forward_list_ops
 row "(1)/(3), lines" line_ratio
 first=list_dump second=forward_list_dump
 row "(2)/(4), lines" line_ratio
-with_chain=$(g++ -std=c++20 -I. -E bench/compile_cost/list_ops.cpp | wc -l)
-printf '\nWith list/chain.hpp as it is, (1) preprocesses to %s lines (g++ -O0).\n' \
-  "$(thousands "$with_chain")"
