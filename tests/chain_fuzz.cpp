@@ -15,34 +15,23 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "chain_model.hpp"
-#include "counting_allocator.hpp"
 
 namespace {
 
-template <class T, class Alloc>
-std::string RunSteps(chain_model::Source& source, bool failAllocations) {
-  chain_model::Run<T, Alloc> run(source, failAllocations, true);
-  // Long inputs are cut short, so that each run stays quick.
-  for (int step = 0; step < 2000 && !run.Exhausted(); ++step) {
-    if (std::string failure = run.Step(); !failure.empty()) {
-      return failure;
-    }
-  }
-  return {};
-}
-
+using chain_model::CopiedOn;
+using chain_model::Kept;
+using chain_model::MovedOn;
 using Int = std::int64_t;
 using std::string;
-template <class T>
-using Kept = CountingAllocator<T>;
-template <class T>
-using CopiedOn = CountingAllocator<T, std::true_type, std::false_type, std::true_type>;
-template <class T>
-using MovedOn = CountingAllocator<T, std::false_type, std::true_type, std::false_type>;
+
+// Long inputs are cut short, so that each run stays quick.
+template <class T, class Alloc>
+std::string RunSteps(chain_model::Source& source, bool failAllocations) {
+  return chain_model::RunSteps<T, Alloc>(source, 2000, failAllocations, true);
+}
 
 }  // namespace
 

@@ -1143,6 +1143,29 @@ class Run {
   std::string stepFailure_;
 };
 
+// Takes `steps` steps from `source`, fewer if its choices run out; returns
+// the first failure, or nothing.
+template <class T, class Alloc>
+std::string RunSteps(Source& source, int steps, bool failAllocations, bool failComparisons) {
+  Run<T, Alloc> run(source, failAllocations, failComparisons);
+  for (int step = 0; step < steps && !run.Exhausted(); ++step) {
+    if (std::string failure = run.Step(); !failure.empty()) {
+      return failure;
+    }
+  }
+  return {};
+}
+
+// The allocators that runs take beside std::allocator: unequal for each
+// chain, and never handed on (Kept); handed on by copy assignment and swap,
+// not by move assignment (CopiedOn); and the other way round (MovedOn).
+template <class T>
+using Kept = CountingAllocator<T>;
+template <class T>
+using CopiedOn = CountingAllocator<T, std::true_type, std::false_type, std::true_type>;
+template <class T>
+using MovedOn = CountingAllocator<T, std::false_type, std::true_type, std::false_type>;
+
 }  // namespace chain_model
 
 #endif  // LINKED_TESTS_CHAIN_MODEL_HPP_

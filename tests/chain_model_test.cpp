@@ -10,9 +10,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <type_traits>
-
-#include "counting_allocator.hpp"
 
 namespace {
 
@@ -21,30 +18,18 @@ struct Config {
   std::string (*run)(std::uint32_t seed, int steps);
 };
 
+using chain_model::CopiedOn;
+using chain_model::Kept;
+using chain_model::MovedOn;
+using Int = std::int64_t;
+using std::string;
+
 // Runs `steps` steps from `seed`; returns the first failure, or nothing.
 template <class T, class Alloc, bool kFailAllocations = false, bool kFailComparisons = false>
 std::string RunSteps(std::uint32_t seed, int steps) {
   chain_model::SeededSource source(seed);
-  chain_model::Run<T, Alloc> run(source, kFailAllocations, kFailComparisons);
-  for (int step = 0; step < steps; ++step) {
-    if (std::string failure = run.Step(); !failure.empty()) {
-      return failure;
-    }
-  }
-  return {};
+  return chain_model::RunSteps<T, Alloc>(source, steps, kFailAllocations, kFailComparisons);
 }
-
-using Int = std::int64_t;
-using std::string;
-// Unequal allocators (chain 1's) that are never handed on.
-template <class T>
-using Kept = CountingAllocator<T>;
-// Handed on by copy assignment and swap, not by move assignment; and the
-// other way round.
-template <class T>
-using CopiedOn = CountingAllocator<T, std::true_type, std::false_type, std::true_type>;
-template <class T>
-using MovedOn = CountingAllocator<T, std::false_type, std::true_type, std::false_type>;
 
 constexpr bool kThrows = __cpp_exceptions != 0;
 
