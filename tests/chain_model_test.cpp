@@ -31,7 +31,12 @@ std::string RunSteps(std::uint32_t seed, int steps) {
   return chain_model::RunSteps<T, Alloc>(source, steps, kFailAllocations, kFailComparisons);
 }
 
-constexpr bool kThrows = __cpp_exceptions != 0;
+// Rows that throw from allocations and comparisons, where exceptions exist.
+#if __cpp_exceptions
+constexpr bool kThrows = true;
+#else
+constexpr bool kThrows = false;
+#endif
 
 const Config kConfigs[] = {
     {"Int", RunSteps<Int, std::allocator<Int>, false, kThrows>},

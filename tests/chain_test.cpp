@@ -86,7 +86,10 @@ struct Counted {
   }
   ~Counted() { --live; }
   friend bool operator==(const Counted&, const Counted&) = default;
-  friend bool operator<(const Counted& left, const Counted& right) { return left.id < right.id; }
+  // Sorted only by the tests that throw, which builds without exceptions leave out.
+  [[maybe_unused]] friend bool operator<(const Counted& left, const Counted& right) {
+    return left.id < right.id;
+  }
 };
 
 // Moves and never copies; its moves throw once `movesLeft` more have been
