@@ -22,9 +22,9 @@
 namespace {
 
 using chain_model::CopiedOn;
+using chain_model::Int;
 using chain_model::Kept;
 using chain_model::MovedOn;
-using Int = std::int64_t;
 using std::string;
 
 // Long inputs are cut short, so that each run stays quick.

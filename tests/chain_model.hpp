@@ -1166,6 +1166,16 @@ using CopiedOn = CountingAllocator<T, std::true_type, std::false_type, std::true
 template <class T>
 using MovedOn = CountingAllocator<T, std::false_type, std::true_type, std::false_type>;
 
+// The runs that the test's rows and the fuzz target take, instantiated once,
+// in chain_model.cpp: they are nearly all that either takes to compile.
+using Int = std::int64_t;
+extern template std::string RunSteps<Int, std::allocator<Int>>(Source&, int, bool, bool);
+extern template std::string RunSteps<std::string, std::allocator<std::string>>(Source&, int, bool,
+                                                                               bool);
+extern template std::string RunSteps<Int, Kept<Int>>(Source&, int, bool, bool);
+extern template std::string RunSteps<std::string, CopiedOn<std::string>>(Source&, int, bool, bool);
+extern template std::string RunSteps<Int, MovedOn<Int>>(Source&, int, bool, bool);
+
 }  // namespace chain_model
 
 #endif  // LINKED_TESTS_CHAIN_MODEL_HPP_

@@ -19,9 +19,9 @@ struct Config {
 };
 
 using chain_model::CopiedOn;
+using chain_model::Int;
 using chain_model::Kept;
 using chain_model::MovedOn;
-using Int = std::int64_t;
 using std::string;
 
 // Runs `steps` steps from `seed`; returns the first failure, or nothing.
