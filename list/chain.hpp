@@ -349,7 +349,7 @@ class Chain {
     if (count != 0) {
       LinkAfter(prev, MakeCopies(count, value));
     } else {
-      EraseBehind(prev);
+      EraseBetween(prev, nullptr);
     }
   }
   constexpr void assign(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
@@ -472,19 +472,8 @@ class Chain {
     return iterator(prev->next);
   }
   constexpr iterator erase_after(const_iterator pos, const_iterator last) {
-    Link* const prev = Unconst(pos);
     Link* const stop = Unconst(last);
-    Link* doomed = prev->next;
-    prev->next = stop;
-    if (stop == nullptr) {
-      last_ = prev;
-    }
-    while (doomed != stop) {
-      Link* const next = doomed->next;
-      --size_;
-      DeleteNode(doomed);
-      doomed = next;
-    }
+    EraseBetween(Unconst(pos), stop);
     return iterator(stop);
   }
 
@@ -508,7 +497,7 @@ class Chain {
   // Erases every element, in a loop; an empty chain is left untouched.
   constexpr void clear() noexcept {
     if (before_.next != nullptr) {
-      EraseBehind(&before_);
+      EraseBetween(&before_, nullptr);
     }
   }
 
@@ -888,12 +877,15 @@ class Chain {
     size_ -= count;
   }
 
-  // Frees every node behind `prev`, which becomes the last.
-  constexpr void EraseBehind(Link* prev) noexcept {
+  // Frees the nodes between `prev` and `stop`, which stay; with a null
+  // `stop`, every node behind `prev`, which becomes the last.
+  constexpr void EraseBetween(Link* prev, Link* stop) noexcept {
     Link* doomed = prev->next;
-    prev->next = nullptr;
-    last_ = prev;
-    while (doomed != nullptr) {
+    prev->next = stop;
+    if (stop == nullptr) {
+      last_ = prev;
+    }
+    while (doomed != stop) {
       Link* const next = doomed->next;
       --size_;
       DeleteNode(doomed);
@@ -973,7 +965,7 @@ class Chain {
     if (first != last) {
       LinkAfter(prev, MakeNodes(std::move(first), std::move(last)));
     } else {
-      EraseBehind(prev);
+      EraseBetween(prev, nullptr);
     }
   }
 
@@ -987,7 +979,7 @@ class Chain {
     for (size_type moves = 0; moves < count; ++moves) {
       prev = prev->next;
     }
-    EraseBehind(prev);
+    EraseBetween(prev, nullptr);
   }
 
   // Takes `other`'s nodes, leaving it empty; this chain holds none.

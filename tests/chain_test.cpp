@@ -45,6 +45,20 @@ namespace {
 
 using linked::Chain;
 
+// Counts `left` down by one where it is above 0, and throws `what` where it
+// has reached 0 (where exceptions exist): the copies or moves still allowed
+// before one fails, -1 for any number.
+void SpendOne(int& left, [[maybe_unused]] const char* what) {
+  if (left == 0) {
+#if __cpp_exceptions
+    throw std::runtime_error(what);
+#endif
+  }
+  if (left > 0) {
+    --left;
+  }
+}
+
 // Counts live instances, and the copies and moves made. A copy throws once
 // `copiesLeft` more copies have been made (negative: never), and so does a
 // move once `movesLeft` more moves have; a throwing move is only allowed
@@ -59,14 +73,7 @@ struct Counted {
   // Implicit, so that a chain of them reads as a chain of numbers.
   Counted(std::int64_t value) : id(value) { ++live; }  // NOLINT(google-explicit-constructor)
   Counted(const Counted& other) : id(other.id) {
-    if (copiesLeft == 0) {
-#if __cpp_exceptions
-      throw std::runtime_error("copy failed");
-#endif
-    }
-    if (copiesLeft > 0) {
-      --copiesLeft;
-    }
+    SpendOne(copiesLeft, "copy failed");
     ++live;
     ++copies;
   }
@@ -109,14 +116,7 @@ struct FragileMove {
 
  private:
   static Counted&& Tick(FragileMove& other) {
-    if (movesLeft == 0) {
-#if __cpp_exceptions
-      throw std::runtime_error("move failed");
-#endif
-    }
-    if (movesLeft > 0) {
-      --movesLeft;
-    }
+    SpendOne(movesLeft, "move failed");
     return std::move(other.counted);
   }
 };
