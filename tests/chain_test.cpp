@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <ranges>
 #include <sstream>
 #include <stdexcept>
@@ -371,13 +372,18 @@ TEST_F(ChainValueTest, HoldsMoveOnlyElements) {
   Ledger otherLedger;
   using MoveOnlyAlloc = CountingAllocator<FragileMove>;
   {
+    // Every insert that takes an rvalue moves it: a copy would not compile.
     Chain<FragileMove> plain;
     plain.emplace_back(0);
     plain.push_back(FragileMove(2));
     plain.emplace_after(plain.begin(), 1);
+    plain.Add(FragileMove(4));
+    plain.insert_after(std::next(plain.begin(), 2), FragileMove(3));
+    plain.push_front(FragileMove(-1));
+    plain.Insert(FragileMove(5), 6);
     Chain<FragileMove> moved(std::move(plain));
     plain = std::move(moved);
-    EXPECT_EQ(IdsOf(plain), (std::vector<std::int64_t>{0, 1, 2}));
+    EXPECT_EQ(IdsOf(plain), (std::vector<std::int64_t>{-1, 0, 1, 2, 3, 4, 5}));
 
     // Between unequal allocators each value moves into a node of the target.
     Chain<FragileMove, MoveOnlyAlloc> source{MoveOnlyAlloc(ledger)};
@@ -437,6 +443,63 @@ TEST_F(ChainAllocatorTest, ACopyTakesTheAllocatorThatSelectOnCopyConstructionGiv
   }
   EXPECT_TRUE(ledger.live.empty());
   EXPECT_EQ(ledger.wrongFrees + copies.wrongFrees, 0);
+}
+
+// Given an allocator equal to the source's, a move takes the nodes as they
+// are; given an unequal one, it moves each value into a node of its own,
+// and copies none.
+TEST_F(ChainAllocatorTest, AnAllocatorExtendedMoveTakesTheNodesOnlyFromAnEqualAllocator) {
+  Ledger ledger;
+  Ledger other;
+  {
+    Chain<Counted, Alloc> source({1, 2, 3}, Alloc(ledger));
+    const std::vector<const void*> addresses = AddressesOf(source);
+    const int allocations = ledger.allocations;
+    const int moves = Counted::moves;
+    const int copies = Counted::copies;
+
+    Chain<Counted, Alloc> taken(std::move(source), Alloc(ledger));
+    EXPECT_EQ(AddressesOf(taken), addresses) << "equal allocators: the nodes were not taken";
+    EXPECT_EQ(ledger.allocations, allocations);
+    EXPECT_EQ(Counted::moves, moves);
+
+    Chain<Counted, Alloc> moved(std::move(taken), Alloc(other));
+    EXPECT_EQ(IdsOf(moved), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(Counted::copies, copies) << "unequal allocators: a value was copied, not moved";
+    EXPECT_EQ(Counted::moves, moves + 3);
+    EXPECT_EQ(other.live.size(), 3U);
+    EXPECT_TRUE(ledger.live.empty()) << "the source's nodes were not given back";
+    // NOLINTNEXTLINE(bugprone-use-after-move): a moved-from chain is empty
+    EXPECT_TRUE(source.empty() && taken.empty());
+  }
+  EXPECT_EQ(ledger.wrongFrees + other.wrongFrees, 0);
+}
+
+// Copy assignment hands the allocator on by
+// propagate_on_container_copy_assignment alone, and swap by
+// propagate_on_container_swap alone: here the two say opposite things.
+TEST_F(ChainAllocatorTest, CopyAssignmentAndSwapEachFollowTheirOwnTrait) {
+  using SwapsOnly = CountingAllocator<Counted, std::false_type, std::false_type, std::true_type>;
+  using CopiesOnly = CountingAllocator<Counted, std::true_type, std::false_type, std::false_type>;
+  Ledger first;
+  Ledger second;
+  {
+    Chain<Counted, SwapsOnly> left({1}, SwapsOnly(first));
+    Chain<Counted, SwapsOnly> right({2, 3}, SwapsOnly(second));
+    left = right;
+    EXPECT_EQ(&left.get_allocator().ledger(), &first) << "copy assignment handed it on";
+    left.swap(right);
+    EXPECT_EQ(&left.get_allocator().ledger(), &second) << "swap kept it";
+    EXPECT_EQ(&right.get_allocator().ledger(), &first);
+
+    Chain<Counted, CopiesOnly> target({1}, CopiesOnly(first));
+    const Chain<Counted, CopiesOnly> source({2, 3}, CopiesOnly(second));
+    target = source;
+    EXPECT_EQ(&target.get_allocator().ledger(), &second) << "copy assignment kept it";
+    EXPECT_EQ(IdsOf(target), (std::vector<std::int64_t>{2, 3}));
+  }
+  EXPECT_TRUE(first.live.empty() && second.live.empty());
+  EXPECT_EQ(first.wrongFrees + second.wrongFrees, 0);
 }
 
 #if __has_include(<memory_resource>) && defined(__cpp_lib_memory_resource)
@@ -663,6 +726,55 @@ TEST_F(ChainOperationTest, SortIsStableRelinksAndTakesNLogNComparisons) {
   EXPECT_EQ(&*chain.GoToEnd(), addressOf.at(order.back()));
 }
 
+// Past 2^16 elements the sort's runs reach levels that a shorter chain
+// never fills.
+TEST_F(ChainOperationTest, SortsAChainLongerThanTwoToTheSixteen) {
+  constexpr std::int64_t kCount = (std::int64_t{1} << 17) + 3;
+  Chain<std::int64_t> chain;
+  for (std::int64_t i = 0; i < kCount; ++i) {
+    chain.push_front((i * 7919) % kCount);  // every value below kCount, once
+  }
+  chain.sort();
+  std::vector<std::int64_t> expected(static_cast<std::size_t>(kCount));
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_TRUE(std::equal(chain.begin(), chain.end(), expected.begin(), expected.end()));
+  EXPECT_EQ(chain.size(), expected.size());
+  EXPECT_EQ(*chain.GoToEnd(), kCount - 1);
+}
+
+// Chains of a type that has < and == but no <=> are ordered from <, as
+// the standard containers order them.
+TEST_F(ChainOperationTest, OrdersElementsThatHaveOnlyLessThan) {
+  struct OnlyLess {
+    int v;
+    bool operator==(const OnlyLess&) const = default;
+    bool operator<(const OnlyLess& other) const { return v < other.v; }
+  };
+  static_assert(!std::three_way_comparable<OnlyLess>);
+  const Chain<OnlyLess> smaller{{1}, {2}, {9}};
+  const Chain<OnlyLess> larger{{1}, {3}};
+  EXPECT_EQ(smaller <=> larger, std::weak_ordering::less);
+  EXPECT_EQ(larger <=> smaller, std::weak_ordering::greater);
+  EXPECT_EQ(smaller <=> smaller, std::weak_ordering::equivalent);
+  EXPECT_EQ(Chain<OnlyLess>{{1}} <=> smaller, std::weak_ordering::less)
+      << "a beginning comes first";
+  EXPECT_TRUE(smaller < larger && larger > smaller && smaller <= smaller);
+}
+
+// it++ moves the iterator and returns where it was; max_size() is
+// forward_list's, the bound of the node allocator.
+TEST_F(ChainTest, IteratesAndBoundsItsSizeAsForwardList) {
+  Chain<std::int64_t> chain{1, 2};
+  auto it = chain.begin();
+  EXPECT_EQ(*it++, 1);
+  EXPECT_EQ(*it, 2);
+  auto before = chain.cbefore_begin();
+  EXPECT_EQ(before++, chain.cbefore_begin());
+  EXPECT_EQ(before, chain.cbegin());
+  EXPECT_EQ(chain.max_size(), std::forward_list<std::int64_t>().max_size());
+  EXPECT_EQ(Chain<std::string>().max_size(), std::forward_list<std::string>().max_size());
+}
+
 TEST_F(ChainOperationTest, TheListsOwnOperationsWorkOnAChainAsOnAHead) {
   Chain<std::int64_t> linkedList{12};
   for (const std::int64_t newVal : {4, 7, 22, 65, 2, 3, 1}) {
@@ -778,7 +890,11 @@ concept NeverThrows = requires(C& chain, const C& constChain, C&& rvalue,
   noexcept;
   { chain.splice_after(pos, chain, pos) }
   noexcept;
+  { chain.splice_after(pos, std::move(rvalue), pos) }
+  noexcept;
   { chain.splice_after(pos, chain, pos, pos) }
+  noexcept;
+  { chain.splice_after(pos, std::move(rvalue), pos, pos) }
   noexcept;
   { chain.begin() }
   noexcept;
@@ -876,6 +992,16 @@ static_assert(kNoexceptAsForwardList<std::int64_t, CountingAllocator<std::int64_
 static_assert(
     kNoexceptAsForwardList<std::int64_t,
                            CountingAllocator<std::int64_t, std::false_type, std::true_type>, true>);
+// An allocator whose default constructor may throw, as one that must open
+// a resource may: a chain's default constructor may throw with it.
+template <class T>
+struct DefaultMayThrow : std::allocator<T> {
+  DefaultMayThrow() noexcept(false) {}  // NOLINT(modernize-use-equals-default): not noexcept
+  template <class U>
+  explicit(false) DefaultMayThrow(const DefaultMayThrow<U>& /*other*/) noexcept {}
+};
+static_assert(std::is_default_constructible_v<Chain<int, DefaultMayThrow<int>>> &&
+              !std::is_nothrow_default_constructible_v<Chain<int, DefaultMayThrow<int>>>);
 static_assert(noexcept(std::declval<const Chain<std::int64_t>&>().Index(1)) &&
               !noexcept(std::declval<const Chain<std::string>&>().Index("")));
 

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <ranges>
 #include <stdexcept>
@@ -203,6 +204,15 @@ struct Counted {
   ~Counted() { --live; }
   bool operator==(const Counted&) const = default;
 };
+
+// An owner frees its chain once, when it goes: a copy or a move of one would
+// free it twice.
+template <class Owner>
+constexpr bool kStaysPut =
+    !std::is_copy_constructible_v<Owner> && !std::is_move_constructible_v<Owner> &&
+    !std::is_copy_assignable_v<Owner> && !std::is_move_assignable_v<Owner>;
+static_assert(kStaysPut<ChainOwner<std::int64_t>> &&
+              kStaysPut<ChainOwner<std::int64_t, std::allocator<std::int64_t>>>);
 
 TEST(ChainOwnerTest, FreesEveryNodeOnceAndLeavesTheHeadAlone) {
   Node<Counted> head{Counted(0)};
