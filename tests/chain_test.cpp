@@ -484,7 +484,7 @@ TEST_F(ChainAllocatorTest, CopyAssignmentAndSwapEachFollowTheirOwnTrait) {
   Ledger first;
   Ledger second;
   {
-    Chain<Counted, SwapsOnly> left({1}, SwapsOnly(first));
+    Chain<Counted, SwapsOnly> left({0, 1}, SwapsOnly(first));
     Chain<Counted, SwapsOnly> right({2, 3}, SwapsOnly(second));
     left = right;
     EXPECT_EQ(&left.get_allocator().ledger(), &first) << "copy assignment handed it on";
@@ -492,7 +492,7 @@ TEST_F(ChainAllocatorTest, CopyAssignmentAndSwapEachFollowTheirOwnTrait) {
     EXPECT_EQ(&left.get_allocator().ledger(), &second) << "swap kept it";
     EXPECT_EQ(&right.get_allocator().ledger(), &first);
 
-    Chain<Counted, CopiesOnly> target({1}, CopiesOnly(first));
+    Chain<Counted, CopiesOnly> target({0, 1}, CopiesOnly(first));
     const Chain<Counted, CopiesOnly> source({2, 3}, CopiesOnly(second));
     target = source;
     EXPECT_EQ(&target.get_allocator().ledger(), &second) << "copy assignment kept it";
