@@ -2,7 +2,7 @@
 // linked::Chain: a sequence container that owns its nodes, with every member
 // of std::forward_list and its guarantees, and what forward_list lacks: an
 // append in constant time, an exact size(), and the list's own operations
-// (Index, GoToEnd, GoToPosition and the dump). Included at the end of
+// (Add, Insert, Index, GoToEnd, GoToPosition and the dump). Included by
 // list/node.hpp; include that.
 //
 // Rules of use:
@@ -18,13 +18,15 @@
 //
 // A chain keeps its size and its last node beside the link to its first
 // node, and every member that relinks updates them, so size(), push_back()
-// and GoToEnd() walk nothing.
+// and GoToEnd() walk nothing. The layers below: the node, the head and the
+// iterator (list/detail/chain_node.hpp), the relinking
+// (list/detail/link_algorithms.hpp), and the allocator
+// (list/detail/chain_base.hpp).
 #ifndef LINKED_LIST_CHAIN_HPP_
 #define LINKED_LIST_CHAIN_HPP_
 
 #include "list/detail/require_cxx20.hpp"
 
-#include <climits>
 #include <compare>
 #include <concepts>
 #include <cstddef>
@@ -34,23 +36,15 @@
 #include <type_traits>
 #include <utility>
 
+#include "list/detail/chain_base.hpp"
+#include "list/detail/chain_node.hpp"
 #include "list/detail/node_lines.hpp"
+#include "list/detail/node_walks.hpp"
 #include "list/detail/standard_parts.hpp"
 #include "list/node_allocation.hpp"
 #include "list/printable.hpp"
 
-// MSVC keeps an empty member's byte under the standard spelling, and drops it
-// under its own.
-#if __has_cpp_attribute(msvc::no_unique_address)
-#define LINKED_NO_UNIQUE_ADDRESS [[msvc::no_unique_address]]
-#else
-#define LINKED_NO_UNIQUE_ADDRESS [[no_unique_address]]
-#endif
-
 namespace linked {
-
-template <class T, class Alloc>
-class Chain;
 
 // Selects the constructor and the members that take a whole range, as
 // C++23's std::from_range does for the standard containers:
@@ -61,30 +55,6 @@ struct from_range_t {
 inline constexpr from_range_t from_range{};
 
 namespace detail {
-
-// What every node of a chain begins with, and what the chain itself holds
-// before its first node, so that every insert and erase is "after" a link and
-// the empty chain needs no case of its own.
-struct ChainLink {
-  ChainLink* next = nullptr;
-};
-
-// A node: its link, then storage for its value. The Chain constructs and
-// destroys the value itself, through its allocator, so that the allocator's
-// construct sees the value (a std::pmr allocator hands it its resource).
-template <class T>
-struct ChainNode : ChainLink {
-  union {
-    T val;
-  };
-  constexpr ChainNode() noexcept {}
-  ChainNode(const ChainNode&) = delete;
-  ChainNode& operator=(const ChainNode&) = delete;
-  constexpr ~ChainNode() {}
-};
-
-template <class Alloc, class T>
-concept AllocatorOf = Allocator<Alloc> && std::same_as<typename Alloc::value_type, T>;
 
 // An input iterator as the standard containers' iterator-pair members take
 // one: by its category, so that Chain<int>(5, 7) is five sevens.
@@ -108,55 +78,6 @@ concept RangeOf = requires(Range& range) {
 &&std::input_iterator<RangeIterator<Range>>&&
     std::sentinel_for<RangeSentinel<Range>, RangeIterator<Range>>&&
         std::convertible_to<std::iter_reference_t<RangeIterator<Range>>, T>;
-
-// Walks the values of a chain forward, from a link: before_begin() is the
-// chain's own link, end() a null one. Nothing it offers reaches a link.
-template <class T, bool kConst>
-class ChainIterator {
-  using Link = std::conditional_t<kConst, const ChainLink, ChainLink>;
-  using NodeT = std::conditional_t<kConst, const ChainNode<T>, ChainNode<T>>;
-
- public:
-  using iterator_concept = std::forward_iterator_tag;
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = T;
-  using difference_type = std::ptrdiff_t;
-  using pointer = std::conditional_t<kConst, const T*, T*>;
-  using reference = std::conditional_t<kConst, const T&, T&>;
-
-  // The end of every chain.
-  ChainIterator() = default;
-
-  // Lets an iterator that may write be passed as, or compared with, a
-  // read-only one.
-  constexpr operator ChainIterator<T, true>() const noexcept requires(!kConst) {
-    return ChainIterator<T, true>(link_);
-  }
-
-  constexpr reference operator*() const noexcept { return static_cast<NodeT*>(link_)->val; }
-  constexpr pointer operator->() const noexcept { return &static_cast<NodeT*>(link_)->val; }
-
-  constexpr ChainIterator& operator++() noexcept {
-    link_ = link_->next;
-    return *this;
-  }
-  constexpr ChainIterator operator++(int) noexcept {
-    const ChainIterator before = *this;
-    link_ = link_->next;
-    return before;
-  }
-
-  friend constexpr bool operator==(const ChainIterator&, const ChainIterator&) = default;
-
- private:
-  template <class, class>
-  friend class linked::Chain;
-  friend class ChainIterator<T, !kConst>;
-
-  constexpr explicit ChainIterator(Link* link) noexcept : link_(link) {}
-
-  Link* link_ = nullptr;
-};
 
 // The order of two values as the standard containers' <=> takes it: their
 // own <=> where they have one, else from <.
@@ -190,21 +111,21 @@ constexpr auto SynthThreeWay(const T& left, const T& right) {
 // assign_range() reuse the nodes the chain has, as forward_list's do, and so
 // give the basic guarantee: if a copy or an allocation throws, the chain
 // holds the values assigned so far, valid and freed on destruction, but not
-// all of them. remove, remove_if, unique, merge and sort keep every node if a
-// comparison throws, in an unspecified order for sort. Nothing else throws.
+// all of them. If a comparison throws, sort and merge keep every node, in an
+// unspecified order for sort; remove, remove_if and unique keep every node
+// they have not yet matched, and free those they have. Nothing else throws.
 template <class T, class Alloc = std::allocator<T>>
-class Chain {
-  static_assert(Allocator<Alloc>, "linked::Chain<T, Alloc> needs an allocator as Alloc");
-  static_assert(!Allocator<Alloc> || detail::AllocatorOf<Alloc, T>,
-                "linked::Chain<T, Alloc> needs an allocator of T, as the standard containers do");
-
-  using Link = detail::ChainLink;
-  using NodeT = detail::ChainNode<T>;
-  using NodeAlloc = typename std::allocator_traits<Alloc>::template rebind_alloc<NodeT>;
-  using NodeTraits = std::allocator_traits<NodeAlloc>;
-  static constexpr bool kAlwaysEqual = NodeTraits::is_always_equal::value;
-  static constexpr bool kNothrowMoveAssignment =
-      NodeTraits::propagate_on_container_move_assignment::value || kAlwaysEqual;
+class Chain : private detail::ChainBase<T, Alloc> {
+  using Base = detail::ChainBase<T, Alloc>;
+  using Base::head_;
+  using Base::nodeAlloc_;
+  using Base::ValueOf;
+  using typename Base::LinkPtr;
+  using typename Base::Links;
+  using typename Base::NodeAlloc;
+  using typename Base::NodeT;
+  using typename Base::NodeTraits;
+  static constexpr bool kNothrowMoveAssignment = Base::kPropagatesOnMove || Base::kAlwaysEqual;
 
  public:
   using value_type = T;
@@ -215,36 +136,36 @@ class Chain {
   using const_reference = const T&;
   using size_type = std::size_t;
   using difference_type = std::ptrdiff_t;
-  using iterator = detail::ChainIterator<T, false>;
-  using const_iterator = detail::ChainIterator<T, true>;
+  using iterator = detail::ChainIterator<T, typename Base::VoidPtr, false>;
+  using const_iterator = detail::ChainIterator<T, typename Base::VoidPtr, true>;
 
-  // Construction. A chain made from values copies them into new nodes, in
-  // order, one allocation each; if a copy or an allocation throws, what was
-  // made is freed and the exception goes on.
+  // Construction and assignment. A chain made from values copies them into
+  // new nodes, in order, one allocation each; if a copy or an allocation
+  // throws, what was made is freed and the exception goes on.
 
   // Makes an empty chain, allocating nothing.
   constexpr Chain() noexcept(
       std::is_nothrow_default_constructible_v<Alloc>) requires std::default_initializable<Alloc>
       : Chain(Alloc()) {}
-  constexpr explicit Chain(const Alloc& alloc) noexcept : nodeAlloc_(alloc) {}
+  constexpr explicit Chain(const Alloc& alloc) noexcept : Base(NodeAlloc(alloc)) {}
 
   // Makes `count` value-initialised elements, or `count` copies of `value`.
   constexpr explicit Chain(size_type count, const Alloc& alloc = Alloc()) : Chain(alloc) {
-    AppendCopies(count);
+    this->AppendCopies(count);
   }
   constexpr Chain(size_type count, const T& value, const Alloc& alloc = Alloc()) : Chain(alloc) {
-    AppendCopies(count, value);
+    this->AppendCopies(count, value);
   }
 
   // Makes the elements of [first, last), or of `range`.
   template <detail::LegacyInputIterator It>
   constexpr Chain(It first, It last, const Alloc& alloc = Alloc()) : Chain(alloc) {
-    AppendAll(std::move(first), std::move(last));
+    this->AppendAll(std::move(first), std::move(last));
   }
   template <detail::RangeOf<T> Range>
   constexpr Chain(from_range_t /*tag*/, Range&& range, const Alloc& alloc = Alloc())
       : Chain(alloc) {
-    AppendAll(std::ranges::begin(range), std::ranges::end(range));
+    this->AppendAll(std::ranges::begin(range), std::ranges::end(range));
   }
   // `Chain{v}` is a chain of one; `Chain<int>(5)` is five zeros.
   constexpr Chain(std::initializer_list<T> values, const Alloc& alloc = Alloc())
@@ -253,50 +174,42 @@ class Chain {
   // Copies every value into new nodes, from the allocator that
   // select_on_container_copy_construction gives, or from `alloc`.
   constexpr Chain(const Chain& other)
-      : Chain(FromNodeAllocator{},
-              NodeTraits::select_on_container_copy_construction(other.nodeAlloc_)) {
-    AppendAll(other.begin(), other.end());
+      : Base(NodeTraits::select_on_container_copy_construction(other.nodeAlloc_)) {
+    this->AppendAll(other.begin(), other.end());
   }
   constexpr Chain(const Chain& other, const std::type_identity_t<Alloc>& alloc) : Chain(alloc) {
-    AppendAll(other.begin(), other.end());
+    this->AppendAll(other.begin(), other.end());
   }
 
   // Takes `other`'s nodes and allocator, allocating nothing and walking no
   // link, and leaves `other` empty. Iterators and references into `other`
   // now refer into this chain.
-  constexpr Chain(Chain&& other) noexcept : nodeAlloc_(std::move(other.nodeAlloc_)) {
-    TakeNodes(other);
-  }
+  constexpr Chain(Chain&& other) noexcept : Base(std::move(other)) {}
   // The same where `alloc` equals `other`'s allocator; otherwise moves each
   // value into a new node from `alloc`, and then empties `other`.
-  constexpr Chain(Chain&& other, const std::type_identity_t<Alloc>& alloc) noexcept(kAlwaysEqual)
+  constexpr Chain(Chain&& other,
+                  const std::type_identity_t<Alloc>& alloc) noexcept(Base::kAlwaysEqual)
       : Chain(alloc) {
-    if (kAlwaysEqual || nodeAlloc_ == other.nodeAlloc_) {
-      TakeNodes(other);
+    if (this->SharesAllocatorWith(other)) {
+      Links::Take(head_, other.head_);
     } else {
-      AppendAll(std::make_move_iterator(other.begin()), std::make_move_iterator(other.end()));
+      this->AppendAll(std::make_move_iterator(other.begin()), std::make_move_iterator(other.end()));
       other.clear();
     }
   }
 
   // Frees every node, in a loop: a chain of any length on a small stack.
-  constexpr ~Chain() { clear(); }
+  constexpr ~Chain() = default;
 
   // Makes this chain hold copies of `other`'s values, assigning into the
   // nodes it has and making or freeing only the difference; the allocator
   // goes along where propagate_on_container_copy_assignment says so. Basic
   // guarantee (see above). Self-assignment changes nothing.
   constexpr Chain& operator=(const Chain& other) {
-    if (this == &other) {
-      return *this;
+    if (this != std::addressof(other)) {
+      this->CopyAllocatorFrom(other);
+      assign(other.begin(), other.end());
     }
-    if constexpr (NodeTraits::propagate_on_container_copy_assignment::value) {
-      if (!kAlwaysEqual && nodeAlloc_ != other.nodeAlloc_) {
-        clear();  // the new allocator cannot free these nodes
-      }
-      nodeAlloc_ = other.nodeAlloc_;
-    }
-    assign(other.begin(), other.end());
     return *this;
   }
 
@@ -311,16 +224,13 @@ class Chain {
   // NOLINTBEGIN(performance-noexcept-move-constructor): unequal allocators allocate
   constexpr Chain& operator=(Chain&& other) noexcept(kNothrowMoveAssignment) {
     // NOLINTEND(performance-noexcept-move-constructor)
-    if (this == &other) {
+    if (this == std::addressof(other)) {
       return *this;
     }
-    if constexpr (NodeTraits::propagate_on_container_move_assignment::value) {
-      clear();
-      nodeAlloc_ = std::move(other.nodeAlloc_);
-      TakeNodes(other);
-    } else if (kAlwaysEqual || nodeAlloc_ == other.nodeAlloc_) {
-      clear();
-      TakeNodes(other);
+    if constexpr (Base::kPropagatesOnMove) {
+      this->TakeNodesAndAllocator(other);
+    } else if (this->SharesAllocatorWith(other)) {
+      this->TakeNodesAndAllocator(other);
     } else {
       assign(std::make_move_iterator(other.begin()), std::make_move_iterator(other.end()));
       other.clear();
@@ -341,15 +251,15 @@ class Chain {
     AssignAll(std::move(first), std::move(last));
   }
   constexpr void assign(size_type count, const T& value) {
-    Link* prev = &before_;
+    LinkPtr prev = head_.Before();
     for (; prev->next != nullptr && count != 0; --count) {
       prev = prev->next;
       ValueOf(prev) = value;
     }
     if (count != 0) {
-      LinkAfter(prev, MakeCopies(count, value));
+      Links::LinkAfter(head_, prev, this->MakeCopies(count, value));
     } else {
-      EraseBetween(prev, nullptr);
+      this->EraseBetween(prev, nullptr);
     }
   }
   constexpr void assign(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
@@ -364,14 +274,15 @@ class Chain {
 
   // Iterators. before_begin() is the place before the first element, to
   // insert or erase after; end() follows the last element.
-  [[nodiscard]] constexpr iterator before_begin() noexcept { return iterator(&before_); }
+
+  [[nodiscard]] constexpr iterator before_begin() noexcept { return iterator(head_.Before()); }
   [[nodiscard]] constexpr const_iterator before_begin() const noexcept {
-    return const_iterator(&before_);
+    return const_iterator(head_.Before());
   }
   [[nodiscard]] constexpr const_iterator cbefore_begin() const noexcept { return before_begin(); }
-  [[nodiscard]] constexpr iterator begin() noexcept { return iterator(before_.next); }
+  [[nodiscard]] constexpr iterator begin() noexcept { return iterator(head_.before.next); }
   [[nodiscard]] constexpr const_iterator begin() const noexcept {
-    return const_iterator(before_.next);
+    return const_iterator(head_.before.next);
   }
   [[nodiscard]] constexpr const_iterator cbegin() const noexcept { return begin(); }
   [[nodiscard]] constexpr iterator end() noexcept { return iterator(); }
@@ -379,8 +290,9 @@ class Chain {
   [[nodiscard]] constexpr const_iterator cend() const noexcept { return end(); }
 
   // Size. Kept exact by every member, so none of these walks.
-  [[nodiscard]] constexpr bool empty() const noexcept { return size_ == 0; }
-  [[nodiscard]] constexpr size_type size() const noexcept { return size_; }
+
+  [[nodiscard]] constexpr bool empty() const noexcept { return head_.size == 0; }
+  [[nodiscard]] constexpr size_type size() const noexcept { return head_.size; }
   [[nodiscard]] constexpr size_type max_size() const noexcept {
     const auto most = static_cast<size_type>(PTRDIFF_MAX);
     return NodeTraits::max_size(nodeAlloc_) < most ? NodeTraits::max_size(nodeAlloc_) : most;
@@ -394,8 +306,11 @@ class Chain {
   constexpr void resize(size_type count, const T& value) { ResizeTo(count, value); }
 
   // Access. front() needs a non-empty chain.
-  [[nodiscard]] constexpr reference front() { return ValueOf(before_.next); }
-  [[nodiscard]] constexpr const_reference front() const { return ValueOf(before_.next); }
+
+  [[nodiscard]] constexpr reference front() { return ValueOf(head_.before.next); }
+  [[nodiscard]] constexpr const_reference front() const { return ValueOf(head_.before.next); }
+
+  // Inserting and erasing.
 
   // Inserts at the front or the back, or after `pos`, an element constructed
   // from `args`, a copy of `value` or `value` moved; returns it, or for
@@ -403,21 +318,22 @@ class Chain {
   // changes nothing if it throws.
   template <class... Args>
   constexpr reference emplace_front(Args&&... args) {
-    return ValueOf(LinkAfter(&before_, NewNode(std::forward<Args>(args)...)));
+    return ValueOf(
+        Links::LinkAfter(head_, head_.Before(), this->NewNode(std::forward<Args>(args)...)));
   }
   constexpr void push_front(const T& value) { emplace_front(value); }
   constexpr void push_front(T&& value) { emplace_front(std::move(value)); }
 
   template <class... Args>
   constexpr reference emplace_back(Args&&... args) {
-    return ValueOf(LinkAfter(last_, NewNode(std::forward<Args>(args)...)));
+    return ValueOf(Links::LinkAfter(head_, head_.last, this->NewNode(std::forward<Args>(args)...)));
   }
   constexpr void push_back(const T& value) { emplace_back(value); }
   constexpr void push_back(T&& value) { emplace_back(std::move(value)); }
 
   template <class... Args>
   constexpr iterator emplace_after(const_iterator pos, Args&&... args) {
-    return iterator(LinkAfter(Unconst(pos), NewNode(std::forward<Args>(args)...)));
+    return iterator(Links::LinkAfter(head_, pos.link_, this->NewNode(std::forward<Args>(args)...)));
   }
   constexpr iterator insert_after(const_iterator pos, const T& value) {
     return emplace_after(pos, value);
@@ -431,19 +347,20 @@ class Chain {
   // last one inserted, or `pos` if none was. Makes every node before linking
   // any, so it changes nothing if it throws.
   constexpr iterator insert_after(const_iterator pos, size_type count, const T& value) {
-    return iterator(LinkAfter(Unconst(pos), MakeCopies(count, value)));
+    return iterator(Links::LinkAfter(head_, pos.link_, this->MakeCopies(count, value)));
   }
   template <detail::LegacyInputIterator It>
   constexpr iterator insert_after(const_iterator pos, It first, It last) {
-    return iterator(LinkAfter(Unconst(pos), MakeNodes(std::move(first), std::move(last))));
+    return iterator(
+        Links::LinkAfter(head_, pos.link_, this->MakeNodes(std::move(first), std::move(last))));
   }
   constexpr iterator insert_after(const_iterator pos, std::initializer_list<T> values) {
     return insert_after(pos, values.begin(), values.end());
   }
   template <detail::RangeOf<T> Range>
   constexpr iterator insert_range_after(const_iterator pos, Range&& range) {
-    return iterator(
-        LinkAfter(Unconst(pos), MakeNodes(std::ranges::begin(range), std::ranges::end(range))));
+    return iterator(Links::LinkAfter(
+        head_, pos.link_, this->MakeNodes(std::ranges::begin(range), std::ranges::end(range))));
   }
   template <detail::RangeOf<T> Range>
   constexpr void prepend_range(Range&& range) {
@@ -451,7 +368,8 @@ class Chain {
   }
   template <detail::RangeOf<T> Range>
   constexpr void append_range(Range&& range) {
-    LinkAfter(last_, MakeNodes(std::ranges::begin(range), std::ranges::end(range)));
+    Links::LinkAfter(head_, head_.last,
+                     this->MakeNodes(std::ranges::begin(range), std::ranges::end(range)));
   }
 
   // Erases the first element; needs a non-empty chain.
@@ -461,45 +379,28 @@ class Chain {
   // returns an iterator to the element after those erased. Walks the erased
   // elements only.
   constexpr iterator erase_after(const_iterator pos) {
-    Link* const prev = Unconst(pos);
-    Link* const doomed = prev->next;
-    prev->next = doomed->next;
-    if (doomed == last_) {
-      last_ = prev;
-    }
-    --size_;
-    DeleteNode(doomed);
+    const LinkPtr prev = pos.link_;
+    const LinkPtr doomed = prev->next;
+    Links::UnlinkAfter(head_, prev, doomed, 1);
+    this->DeleteNode(std::to_address(doomed));
     return iterator(prev->next);
   }
   constexpr iterator erase_after(const_iterator pos, const_iterator last) {
-    Link* const stop = Unconst(last);
-    EraseBetween(Unconst(pos), stop);
-    return iterator(stop);
+    this->EraseBetween(pos.link_, last.link_);
+    return iterator(last.link_);
   }
 
   // Swaps the elements, and the allocators where propagate_on_container_swap
   // says so; unequal allocators that do not are undefined behaviour, as for
   // any standard container. Walks nothing; iterators and references go along
   // with their elements.
-  constexpr void swap(Chain& other) noexcept {
-    if constexpr (NodeTraits::propagate_on_container_swap::value) {
-      using std::swap;
-      swap(nodeAlloc_, other.nodeAlloc_);
-    }
-    std::swap(before_.next, other.before_.next);
-    std::swap(last_, other.last_);
-    std::swap(size_, other.size_);
-    FixLastOfEmpty();
-    other.FixLastOfEmpty();
-  }
+  constexpr void swap(Chain& other) noexcept { this->SwapWith(other); }
   friend constexpr void swap(Chain& left, Chain& right) noexcept { left.swap(right); }
 
   // Erases every element, in a loop; an empty chain is left untouched.
-  constexpr void clear() noexcept {
-    if (before_.next != nullptr) {
-      EraseBetween(&before_, nullptr);
-    }
-  }
+  constexpr void clear() noexcept { this->EraseAll(); }
+
+  // Operations.
 
   // Moves the elements of `other` behind `pos`: all of them, the one after
   // `i`, or those between `first` and `last`. Relinks without copying,
@@ -508,48 +409,41 @@ class Chain {
   // and `pos` outside what moves. Walks nothing, but the last form walks
   // the elements it moves.
   constexpr void splice_after(const_iterator pos, Chain& other) noexcept {
-    if (other.empty()) {
-      return;
+    if (!other.empty()) {
+      Links::LinkAfter(head_, pos.link_, Links::UnlinkAll(other.head_));
     }
-    Link* const first = other.before_.next;
-    Link* const last = other.last_;
-    const size_type count = other.size_;
-    other.before_.next = nullptr;
-    other.last_ = &other.before_;
-    other.size_ = 0;
-    LinkAfter(Unconst(pos), {first, last, count});
   }
   constexpr void splice_after(const_iterator pos, Chain&& other) noexcept {
     splice_after(pos, other);
   }
   constexpr void splice_after(const_iterator pos, Chain& other, const_iterator i) noexcept {
-    Link* const prev = Unconst(i);
-    Link* const moved = prev->next;
-    Link* const to = Unconst(pos);
+    const LinkPtr prev = i.link_;
+    const LinkPtr moved = prev->next;
+    const LinkPtr to = pos.link_;
     if (to == prev || to == moved) {
       return;  // already in place
     }
-    other.UnlinkAfter(prev, moved, 1);
-    LinkAfter(to, {moved, moved, 1});
+    Links::UnlinkAfter(other.head_, prev, moved, 1);
+    Links::LinkAfter(head_, to, moved);
   }
   constexpr void splice_after(const_iterator pos, Chain&& other, const_iterator i) noexcept {
     splice_after(pos, other, i);
   }
   constexpr void splice_after(const_iterator pos, Chain& other, const_iterator first,
                               const_iterator last) noexcept {
-    Link* const prev = Unconst(first);
-    Link* const stop = Unconst(last);
+    const LinkPtr prev = first.link_;
+    const LinkPtr stop = last.link_;
     if (prev->next == stop) {
       return;
     }
-    Link* end = prev->next;
+    LinkPtr end = prev->next;
     size_type count = 1;
     for (; end->next != stop; end = end->next) {
       ++count;
     }
-    Link* const moved = prev->next;
-    other.UnlinkAfter(prev, end, count);
-    LinkAfter(Unconst(pos), {moved, end, count});
+    const LinkPtr moved = prev->next;
+    Links::UnlinkAfter(other.head_, prev, end, count);
+    Links::LinkAfter(head_, pos.link_, {moved, end, count});
   }
   constexpr void splice_after(const_iterator pos, Chain&& other, const_iterator first,
                               const_iterator last) noexcept {
@@ -564,17 +458,8 @@ class Chain {
   }
   template <class Pred>
   constexpr size_type remove_if(Pred pred) {
-    Doomed doomed(*this);
-    Link* prev = &before_;
-    while (prev->next != nullptr) {
-      if (pred(ValueOf(prev->next))) {
-        doomed.Take(prev);
-      } else {
-        prev = prev->next;
-      }
-    }
-    last_ = prev;
-    return doomed.count;
+    auto matches = [&pred](LinkPtr link) { return static_cast<bool>(pred(ValueOf(link))); };
+    return Links::RemoveIf(head_, matches, typename Base::Deleter{this});
   }
 
   // Erases all but the first of every run of consecutive equal elements, or
@@ -585,20 +470,10 @@ class Chain {
   }
   template <class BinaryPred>
   constexpr size_type unique(BinaryPred pred) {
-    Doomed doomed(*this);
-    if (empty()) {
-      return 0;
-    }
-    Link* kept = before_.next;
-    while (kept->next != nullptr) {
-      if (pred(ValueOf(kept), ValueOf(kept->next))) {
-        doomed.Take(kept);
-      } else {
-        kept = kept->next;
-      }
-    }
-    last_ = kept;
-    return doomed.count;
+    auto matches = [&pred](LinkPtr kept, LinkPtr link) {
+      return static_cast<bool>(pred(ValueOf(kept), ValueOf(link)));
+    };
+    return Links::Unique(head_, matches, typename Base::Deleter{this});
   }
 
   // Moves every element of `other`, sorted as this chain is, by < or by
@@ -615,40 +490,10 @@ class Chain {
   }
   template <class Compare>
   constexpr void merge(Chain& other, Compare comp) {
-    if (this == &other) {
-      return;
+    if (this != std::addressof(other)) {
+      auto less = LinksBy(comp);
+      Links::Merge(head_, other.head_, less);
     }
-    // Counts what has moved, so that if a comparison throws both sizes
-    // stay exact.
-    struct Moved {
-      Chain& into;
-      Chain& from;
-      size_type count = 0;
-      constexpr ~Moved() {
-        into.size_ += count;
-        from.size_ -= count;
-      }
-    } moved{*this, other};
-    Link* prev = &before_;
-    while (other.before_.next != nullptr) {
-      if (prev->next == nullptr) {
-        // This chain has run out: the rest of `other` goes behind it whole.
-        prev->next = other.before_.next;
-        last_ = other.last_;
-        moved.count = other.size_;
-        other.before_.next = nullptr;
-        break;
-      }
-      if (comp(ValueOf(other.before_.next), ValueOf(prev->next))) {
-        Link* const taken = other.before_.next;
-        other.before_.next = taken->next;
-        taken->next = prev->next;
-        prev->next = taken;
-        ++moved.count;
-      }
-      prev = prev->next;
-    }
-    other.last_ = &other.before_;
   }
 
   // Sorts the elements by < or by `comp`, stable, in O(n log n) comparisons,
@@ -658,27 +503,44 @@ class Chain {
   constexpr void sort() { sort(Less{}); }
   template <class Compare>
   constexpr void sort(Compare comp) {
-    if (size_ < 2) {
-      return;
-    }
-    Sorter<Compare> sorter(*this, comp);
-    sorter.Sort();
+    auto less = LinksBy(comp);
+    Links::Sort(head_, less);
   }
 
   // Reverses the order of the elements, relinking them. Walks the chain once.
-  constexpr void reverse() noexcept {
-    Link* const first = before_.next;
-    Link* reversed = nullptr;
-    for (Link* currPos = first; currPos != nullptr;) {
-      Link* const next = currPos->next;
-      currPos->next = reversed;
-      reversed = currPos;
-      currPos = next;
+  constexpr void reverse() noexcept { Links::Reverse(head_); }
+
+  // Compares the elements in order: equal when both chains hold equal
+  // elements, which is seen at once when their sizes differ; ordered as
+  // their first unequal elements are, or as their sizes are when one chain
+  // is the other's beginning.
+  friend constexpr bool operator==(const Chain& left,
+                                   const Chain& right) requires std::equality_comparable<T> {
+    if (left.size() != right.size()) {
+      return false;
     }
-    before_.next = reversed;
-    if (first != nullptr) {
-      last_ = first;
+    LinkPtr other = right.head_.before.next;
+    for (LinkPtr currPos = left.head_.before.next; currPos != nullptr; currPos = currPos->next) {
+      if (!(ValueOf(currPos) == ValueOf(other))) {
+        return false;
+      }
+      other = other->next;
     }
+    return true;
+  }
+  friend constexpr auto operator<=>(const Chain& left, const Chain& right) requires(
+      std::three_way_comparable<T> || requires(const T& value) { value < value; }) {
+    LinkPtr other = right.head_.before.next;
+    for (LinkPtr currPos = left.head_.before.next; currPos != nullptr && other != nullptr;
+         currPos = currPos->next, other = other->next) {
+      if (const auto order = detail::SynthThreeWay(ValueOf(currPos), ValueOf(other));
+          std::is_neq(order)) {
+        return order;
+      }
+    }
+    using Order =
+        decltype(detail::SynthThreeWay(std::declval<const T&>(), std::declval<const T&>()));
+    return static_cast<Order>(left.size() <=> right.size());
   }
 
   // The list's own operations. Positions are counted from 0 at the first
@@ -702,23 +564,18 @@ class Chain {
 
   // Returns the position of the first element equal to `cmpVal`, or -1 when
   // none is (always, in an empty chain). Walks up to the match.
-  [[nodiscard]] constexpr std::int64_t Index(const T& cmpVal) const noexcept(
-      noexcept(static_cast<bool>(std::declval<const T&>() ==
-                                 std::declval<const T&>()))) requires std::equality_comparable<T> {
-    std::int64_t index = 0;
-    for (const Link* currPos = before_.next; currPos != nullptr; currPos = currPos->next) {
-      if (ValueOf(currPos) == cmpVal) {
-        return index;
-      }
-      ++index;
-    }
-    return -1;
+  [[nodiscard]] constexpr std::int64_t Index(const T& cmpVal) const
+      noexcept(noexcept(detail::IndexOf(std::declval<const NodeT*>(),
+                                        cmpVal))) requires std::equality_comparable<T> {
+    return detail::IndexOf(FirstNode(), cmpVal);
   }
 
   // Returns an iterator to the last element, or before_begin() in an empty
   // chain, so that insert_after(GoToEnd(), v) always appends. Walks nothing.
-  [[nodiscard]] constexpr iterator GoToEnd() noexcept { return iterator(last_); }
-  [[nodiscard]] constexpr const_iterator GoToEnd() const noexcept { return const_iterator(last_); }
+  [[nodiscard]] constexpr iterator GoToEnd() noexcept { return iterator(head_.last); }
+  [[nodiscard]] constexpr const_iterator GoToEnd() const noexcept {
+    return const_iterator(head_.last);
+  }
 
   // Returns an iterator to the element at position `len` - 1, or to the last
   // if the chain is shorter; any `len` below 1 gives the first element, and
@@ -726,13 +583,14 @@ class Chain {
   // insert_after(GoToPosition(index), v) is Insert(v, index). Walks at most
   // `len` - 1 links, and none when the answer is the last element.
   [[nodiscard]] constexpr iterator GoToPosition(std::int64_t len) noexcept {
-    return iterator(Unconst(std::as_const(*this).GoToPosition(len)));
+    return iterator(std::as_const(*this).GoToPosition(len).link_);
   }
   [[nodiscard]] constexpr const_iterator GoToPosition(std::int64_t len) const noexcept {
-    if (size_ <= 1 || (len > 1 && static_cast<std::uint64_t>(len - 1) >= size_ - 1)) {
-      return const_iterator(last_);
+    const size_type size = head_.size;
+    if (size <= 1 || (len > 1 && static_cast<std::uint64_t>(len - 1) >= size - 1)) {
+      return const_iterator(head_.last);
     }
-    const Link* currPos = before_.next;
+    LinkPtr currPos = head_.before.next;
     for (std::int64_t moves = 1; moves < len; ++moves) {
       currPos = currPos->next;
     }
@@ -744,425 +602,74 @@ class Chain {
   // of the next element (&*std::next(it)) or "<nil>" on the last, "}". An
   // empty chain writes nothing. Walks the whole chain.
   void GoToEndWithOutput() const {
-    if constexpr (detail::HasTextForm<T>()) {
+    if constexpr (detail::HasTextForm<T, detail::DumpOf::kChain>()) {
       if (!empty()) {
-        WriteLines(detail::StdoutSink{});
+        detail::WriteLines<T, detail::DumpOf::kChain>(FirstNode(), ShownAddress{},
+                                                      detail::StdoutSink{});
       }
     }
   }
-  void GoToEndWithOutput(std::ostream& out) const { WriteLinesTo(out); }
-
-  // Compares the elements in order: equal when both chains hold equal
-  // elements, which is seen at once when their sizes differ; ordered as
-  // their first unequal elements are, or as their sizes are when one chain
-  // is the other's beginning.
-  friend constexpr bool operator==(const Chain& left,
-                                   const Chain& right) requires std::equality_comparable<T> {
-    if (left.size_ != right.size_) {
-      return false;
-    }
-    const Link* other = right.before_.next;
-    for (const Link* currPos = left.before_.next; currPos != nullptr; currPos = currPos->next) {
-      if (!(ValueOf(currPos) == ValueOf(other))) {
-        return false;
-      }
-      other = other->next;
-    }
-    return true;
-  }
-  friend constexpr auto operator<=>(const Chain& left, const Chain& right) requires(
-      std::three_way_comparable<T> || requires(const T& value) { value < value; }) {
-    const Link* other = right.before_.next;
-    for (const Link* currPos = left.before_.next; currPos != nullptr && other != nullptr;
-         currPos = currPos->next, other = other->next) {
-      if (const auto order = detail::SynthThreeWay(ValueOf(currPos), ValueOf(other));
-          std::is_neq(order)) {
-        return order;
+  void GoToEndWithOutput(std::ostream& out) const {
+    if constexpr (detail::HasTextForm<T, detail::DumpOf::kChain>()) {
+      if (!empty()) {
+        detail::WriteLinesTo<T, detail::DumpOf::kChain>(out, FirstNode(), ShownAddress{});
       }
     }
-    using Order =
-        decltype(detail::SynthThreeWay(std::declval<const T&>(), std::declval<const T&>()));
-    return static_cast<Order>(left.size_ <=> right.size_);
   }
 
  private:
-  // A run of nodes linked first to last, not (yet) in a chain.
-  struct Detached {
-    Link* first = nullptr;
-    Link* last = nullptr;
-    size_type count = 0;
-  };
-
   struct Less {
     constexpr bool operator()(const T& left, const T& right) const { return left < right; }
   };
 
-  static constexpr T& ValueOf(Link* link) noexcept { return static_cast<NodeT*>(link)->val; }
-  static constexpr const T& ValueOf(const Link* link) noexcept {
-    return static_cast<const NodeT*>(link)->val;
-  }
-  static constexpr Link* Unconst(const_iterator pos) noexcept {
-    return const_cast<Link*>(pos.link_);
-  }
-
-  // Every constructor that makes nodes delegates to this one or to
-  // Chain(const Alloc&), so that the destructor frees what a throw leaves.
-  struct FromNodeAllocator {};
-  constexpr Chain(FromNodeAllocator /*tag*/, const NodeAlloc& alloc) noexcept : nodeAlloc_(alloc) {}
-
-  // Allocates a node and constructs its value from `args` through the
-  // allocator; if that throws, the storage goes back first.
-  template <class... Args>
-  constexpr Link* NewNode(Args&&... args) {
-    NodeT* const node = std::to_address(NodeTraits::allocate(nodeAlloc_, 1));
-    struct Rollback {
-      NodeAlloc& alloc;
-      NodeT* node;
-      constexpr ~Rollback() {
-        if (node != nullptr) {
-          std::destroy_at(node);
-          NodeTraits::deallocate(alloc, PointerTo(node), 1);
-        }
-      }
-    } rollback{nodeAlloc_, std::construct_at(node)};
-    NodeTraits::construct(nodeAlloc_, std::addressof(node->val), std::forward<Args>(args)...);
-    rollback.node = nullptr;
-    return node;
+  // `comp` as the link algorithms take a comparison: of two links, by the
+  // values of their nodes.
+  template <class Compare>
+  static constexpr auto LinksBy(Compare& comp) noexcept {
+    return [&comp](LinkPtr left, LinkPtr right) {
+      return static_cast<bool>(comp(ValueOf(left), ValueOf(right)));
+    };
   }
 
-  // Destroys the value of the node at `link` and gives the node back.
-  constexpr void DeleteNode(Link* link) noexcept {
-    NodeT* const node = static_cast<NodeT*>(link);
-    NodeTraits::destroy(nodeAlloc_, std::addressof(node->val));
-    std::destroy_at(node);
-    NodeTraits::deallocate(nodeAlloc_, PointerTo(node), 1);
-  }
-
-  static constexpr typename NodeTraits::pointer PointerTo(NodeT* node) noexcept {
-    return std::pointer_traits<typename NodeTraits::pointer>::pointer_to(*node);
-  }
-
-  // Links the node `node` behind `pos`; returns it.
-  constexpr Link* LinkAfter(Link* pos, Link* node) noexcept {
-    node->next = pos->next;
-    pos->next = node;
-    if (pos == last_) {
-      last_ = node;
-    }
-    ++size_;
-    return node;
-  }
-  // Links the run `run` behind `pos`; returns its last node, or `pos` for
-  // an empty run.
-  constexpr Link* LinkAfter(Link* pos, Detached run) noexcept {
-    if (run.count == 0) {
-      return pos;
-    }
-    run.last->next = pos->next;
-    pos->next = run.first;
-    if (pos == last_) {
-      last_ = run.last;
-    }
-    size_ += run.count;
-    return run.last;
-  }
-
-  // Unlinks the `count` nodes from `prev`'s successor to `last`, which stay
-  // linked to each other.
-  constexpr void UnlinkAfter(Link* prev, Link* last, size_type count) noexcept {
-    prev->next = last->next;
-    if (last == last_) {
-      last_ = prev;
-    }
-    size_ -= count;
-  }
-
-  // Frees the nodes between `prev` and `stop`, which stay; with a null
-  // `stop`, every node behind `prev`, which becomes the last.
-  constexpr void EraseBetween(Link* prev, Link* stop) noexcept {
-    Link* doomed = prev->next;
-    prev->next = stop;
-    if (stop == nullptr) {
-      last_ = prev;
-    }
-    while (doomed != stop) {
-      Link* const next = doomed->next;
-      --size_;
-      DeleteNode(doomed);
-      doomed = next;
-    }
-  }
-
-  // Makes a run of new nodes, each from one of the arguments; frees them
-  // all if one throws.
-  struct RunMaker {
-    Chain& chain;
-    Link head;
-    Link* last = &head;
-    size_type count = 0;
-    constexpr explicit RunMaker(Chain& owner) noexcept : chain(owner) {}
-    RunMaker(const RunMaker&) = delete;
-    RunMaker& operator=(const RunMaker&) = delete;
-    constexpr ~RunMaker() {
-      for (Link* doomed = head.next; doomed != nullptr;) {
-        Link* const next = doomed->next;
-        chain.DeleteNode(doomed);
-        doomed = next;
-      }
-    }
-    template <class... Args>
-    constexpr void Add(Args&&... args) {
-      last->next = chain.NewNode(std::forward<Args>(args)...);
-      last = last->next;
-      ++count;
-    }
-    // Hands the run over, which the maker no longer frees.
-    constexpr Detached Release() noexcept {
-      const Detached run{head.next, last, count};
-      head.next = nullptr;
-      return run;
-    }
+  // What a dump's line shows of the next node: its value's address, since a
+  // Chain hands out values and never a node.
+  struct ShownAddress {
+    const void* operator()(const NodeT* next) const noexcept { return std::addressof(next->val); }
   };
 
-  template <class It, class Sentinel>
-  constexpr Detached MakeNodes(It first, Sentinel last) {
-    RunMaker maker(*this);
-    for (; first != last; ++first) {
-      maker.Add(*first);
-    }
-    return maker.Release();
-  }
-  template <class... Value>
-  constexpr Detached MakeCopies(size_type count, const Value&... value) {
-    RunMaker maker(*this);
-    for (; count != 0; --count) {
-      maker.Add(value...);
-    }
-    return maker.Release();
+  [[nodiscard]] constexpr const NodeT* FirstNode() const noexcept {
+    return static_cast<const NodeT*>(std::to_address(head_.before.next));
   }
 
-  // Appends in a constructor, where the destructor frees what a throw leaves.
-  template <class It, class Sentinel>
-  constexpr void AppendAll(It first, Sentinel last) {
-    for (; first != last; ++first) {
-      LinkAfter(last_, NewNode(*first));
-    }
-  }
-  template <class... Value>
-  constexpr void AppendCopies(size_type count, const Value&... value) {
-    for (; count != 0; --count) {
-      LinkAfter(last_, NewNode(value...));
-    }
-  }
-
+  // Called by assign(first, last) and assign_range(range): assigns into the
+  // nodes there are, then makes or frees the difference.
   template <class It, class Sentinel>
   constexpr void AssignAll(It first, Sentinel last) {
-    Link* prev = &before_;
+    LinkPtr prev = head_.Before();
     for (; prev->next != nullptr && first != last; ++first) {
       prev = prev->next;
       ValueOf(prev) = *first;
     }
     if (first != last) {
-      LinkAfter(prev, MakeNodes(std::move(first), std::move(last)));
+      Links::LinkAfter(head_, prev, this->MakeNodes(std::move(first), std::move(last)));
     } else {
-      EraseBetween(prev, nullptr);
+      this->EraseBetween(prev, nullptr);
     }
   }
 
+  // Called by resize(count) and resize(count, value).
   template <class... Value>
   constexpr void ResizeTo(size_type count, const Value&... value) {
-    if (count >= size_) {
-      LinkAfter(last_, MakeCopies(count - size_, value...));
+    if (count >= head_.size) {
+      Links::LinkAfter(head_, head_.last, this->MakeCopies(count - head_.size, value...));
       return;
     }
-    Link* prev = &before_;
+    LinkPtr prev = head_.Before();
     for (size_type moves = 0; moves < count; ++moves) {
       prev = prev->next;
     }
-    EraseBetween(prev, nullptr);
+    this->EraseBetween(prev, nullptr);
   }
-
-  // Takes `other`'s nodes, leaving it empty; this chain holds none.
-  constexpr void TakeNodes(Chain& other) noexcept {
-    before_.next = std::exchange(other.before_.next, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    last_ = size_ == 0 ? &before_ : other.last_;
-    other.last_ = &other.before_;
-  }
-
-  // An empty chain's last link is its own before_begin link, which a swap
-  // carries from the other chain.
-  constexpr void FixLastOfEmpty() noexcept {
-    if (size_ == 0) {
-      last_ = &before_;
-    }
-  }
-
-  // The nodes that remove_if and unique take out, kept linked to each other
-  // and freed at the end of the walk, or as a comparison's exception leaves;
-  // the chain's size goes down by their count then, once. The walk sets the
-  // last node when it ends: a node it takes is the last only at the end, so
-  // a comparison that throws leaves the last node in place.
-  struct Doomed {
-    Chain& chain;
-    Link* first = nullptr;
-    size_type count = 0;
-    constexpr explicit Doomed(Chain& owner) noexcept : chain(owner) {}
-    Doomed(const Doomed&) = delete;
-    Doomed& operator=(const Doomed&) = delete;
-    constexpr ~Doomed() {
-      chain.size_ -= count;
-      while (first != nullptr) {
-        Link* const next = first->next;
-        chain.DeleteNode(first);
-        first = next;
-      }
-    }
-    // Takes the node after `prev` out of the chain.
-    constexpr void Take(Link* prev) noexcept {
-      Link* const taken = prev->next;
-      prev->next = taken->next;
-      taken->next = first;
-      first = taken;
-      ++count;
-    }
-  };
-
-  // A stable merge sort that relinks: runs of 1, 2, 4, ... nodes, merged as
-  // a binary counter counts, each node joining one run at a time, so that
-  // it reads each node about log2(n) times, in order, with no pass over the
-  // whole chain. Each run knows its last node, so the sorted chain's last
-  // is known without a walk. If a comparison throws, the destructor links
-  // every run back into the chain.
-  template <class Compare>
-  class Sorter {
-    // Nodes linked first to last behind `head`, and the last of them.
-    struct Run {
-      Link head;
-      Link* last = nullptr;
-    };
-
-   public:
-    constexpr Sorter(Chain& chain, Compare& comp) noexcept
-        : chain_(chain), comp_(comp), rest_(chain.before_.next) {
-      chain.before_.next = nullptr;
-    }
-    Sorter(const Sorter&) = delete;
-    Sorter& operator=(const Sorter&) = delete;
-
-    constexpr void Sort() {
-      while (rest_ != nullptr) {
-        // The next node is a run of one; carried up as long as a run of its
-        // size is there to merge with, the earlier run first.
-        carry_ = {{rest_}, rest_};
-        rest_ = rest_->next;
-        carry_.last->next = nullptr;
-        std::size_t level = 0;
-        for (; level < fill_ && runs_[level].head.next != nullptr; ++level) {
-          Merge(runs_[level], carry_);
-          carry_ = std::exchange(runs_[level], {});
-        }
-        runs_[level] = std::exchange(carry_, {});
-        if (level == fill_) {
-          ++fill_;
-        }
-      }
-      // The higher a run, the earlier its nodes came.
-      for (std::size_t level = 1; level < fill_; ++level) {
-        Merge(runs_[level], runs_[level - 1]);
-      }
-      chain_.before_.next = runs_[fill_ - 1].head.next;
-      chain_.last_ = runs_[fill_ - 1].last;
-      done_ = true;
-    }
-
-    // Only a throwing comparison leaves nodes in the runs: they all go back
-    // into the chain, in no particular order.
-    constexpr ~Sorter() {
-      if (done_) {
-        return;
-      }
-      Link* tail = &chain_.before_;
-      const auto append = [&tail](Link* first) {
-        tail->next = first;
-        while (tail->next != nullptr) {
-          tail = tail->next;
-        }
-      };
-      append(carry_.head.next);
-      for (std::size_t level = 0; level < fill_; ++level) {
-        append(runs_[level].head.next);
-      }
-      append(rest_);
-      chain_.last_ = tail;
-    }
-
-   private:
-    // Merges `later` into `earlier`, leaving `later` empty; of equal
-    // elements, those of `earlier` come first. Each node of `later` is
-    // linked in where it belongs, so both runs stay whole at every step and
-    // a throwing comparison loses no node.
-    constexpr void Merge(Run& earlier, Run& later) {
-      Link* prev = &earlier.head;
-      while (later.head.next != nullptr) {
-        if (prev->next == nullptr) {
-          prev->next = std::exchange(later.head.next, nullptr);
-          earlier.last = later.last;
-          return;
-        }
-        if (comp_(ValueOf(later.head.next), ValueOf(prev->next))) {
-          Link* const taken = later.head.next;
-          later.head.next = taken->next;
-          taken->next = prev->next;
-          prev->next = taken;
-        }
-        prev = prev->next;
-      }
-    }
-
-    Chain& chain_;
-    Compare& comp_;
-    Link* rest_;
-    Run carry_;
-    // Run k holds 2^k nodes, or none; the chain's size bounds k.
-    Run runs_[sizeof(size_type) * CHAR_BIT + 1];
-    std::size_t fill_ = 0;
-    bool done_ = false;
-  };
-
-  // Hands `sink` the line of every element, in order, until it returns
-  // false. Each line shows the next element's address, which a caller can
-  // hold beside it, where a Node's dump shows the next node's.
-  template <class Sink>
-  void WriteLines(Sink sink) const {
-    if constexpr (detail::ComposableHere<T>()) {
-      detail::NodeLineWriter<T> writer{};
-      for (const Link* currPos = before_.next; currPos != nullptr; currPos = currPos->next) {
-        const T* const next = currPos->next == nullptr ? nullptr : &ValueOf(currPos->next);
-        if (!writer.Write(ValueOf(currPos), next, sink)) {
-          return;
-        }
-      }
-    }
-  }
-
-  // The dump into a stream, as the stream dump of list/detail/node_lines.hpp:
-  // `Stream` is deduced, so that std::ostream is used only where a dump into
-  // one is compiled.
-  template <class Stream>
-  void WriteLinesTo(Stream& out) const {
-    if constexpr (detail::HasTextForm<T>() && detail::StreamDefined<Stream>()) {
-      if (!empty() && out.good()) {
-        WriteLines(detail::StreamSink<Stream>{&out});
-      }
-    }
-  }
-
-  Link before_;
-  // The last node, or before_ in an empty chain.
-  Link* last_ = &before_;
-  size_type size_ = 0;
-  LINKED_NO_UNIQUE_ADDRESS NodeAlloc nodeAlloc_;
 };
 
 template <detail::LegacyInputIterator It,
@@ -1175,7 +682,5 @@ Chain(from_range_t, Range&&, Alloc = Alloc())
     -> Chain<std::iter_value_t<detail::RangeIterator<Range>>, Alloc>;
 
 }  // namespace linked
-
-#undef LINKED_NO_UNIQUE_ADDRESS
 
 #endif  // LINKED_LIST_CHAIN_HPP_

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // linked::ChainOwner: the scope guard that frees every node behind a head
-// that stays in one scope. Included at the end of list/node.hpp; include that.
+// that stays in one scope. Included by list/node.hpp; include that.
 #ifndef LINKED_LIST_CHAIN_OWNER_HPP_
 #define LINKED_LIST_CHAIN_OWNER_HPP_
 
@@ -9,8 +9,9 @@
 #include <concepts>
 #include <type_traits>
 
-#include "list/node.hpp"
+#include "list/detail/node_walks.hpp"
 #include "list/node_allocation.hpp"
+#include "list/plain_node.hpp"
 
 namespace linked {
 namespace detail {
@@ -18,14 +19,10 @@ namespace detail {
 // Hands `free` every node behind `head`, in a loop, after making `head` a
 // chain of one; what the owners below run when they go out of scope.
 template <class T, class Free>
-constexpr void FreeBehind(Node<T>& head, Free free) {
-  Node<T>* currPos = head.next;
+constexpr void FreeBehind(Node<T>& head, Free free) noexcept {
+  Node<T>* const first = head.next;
   head.next = nullptr;
-  while (currPos != nullptr) {
-    Node<T>* const done = currPos;
-    currPos = currPos->next;
-    free(done);
-  }
+  FreeRun(first, nullptr, free);
 }
 
 }  // namespace detail

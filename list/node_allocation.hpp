@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Nodes from a caller's allocator: the machinery behind Node's Add and Insert
-// overloads that take one and behind the ChainOwner built with one. Included
-// by list/node.hpp; include that instead.
+// Nodes from a caller's allocator: the Allocator concept, the machinery
+// behind Node's Add and Insert overloads that take one and behind the
+// ChainOwner built with one, and the guard that a Chain makes its nodes
+// under too. Included by list/plain_node.hpp, list/chain_owner.hpp and
+// list/detail/chain_base.hpp; include list/node.hpp.
 //
 // Everything goes through std::allocator_traits, as the standard node
 // containers do: the allocator is copied and rebound to the node type, and
@@ -35,6 +37,38 @@ namespace detail {
 template <class NodeT, Allocator Alloc>
 using NodeAllocator = typename std::allocator_traits<Alloc>::template rebind_alloc<NodeT>;
 
+// The storage of one node, taken from `nodeAlloc` as the guard is made and
+// given back as it goes, unless Release() took it first: so that a node whose
+// value throws while it is built takes nothing from the allocator. Both kinds
+// of node are made under one, a Node here and a Chain's node in
+// list/detail/chain_base.hpp.
+template <class NodeAlloc>
+class AllocationGuard {
+  using Traits = std::allocator_traits<NodeAlloc>;
+
+ public:
+  constexpr explicit AllocationGuard(NodeAlloc& nodeAlloc)
+      : nodeAlloc_(nodeAlloc), storage_(Traits::allocate(nodeAlloc, 1)) {}
+  AllocationGuard(const AllocationGuard&) = delete;
+  AllocationGuard& operator=(const AllocationGuard&) = delete;
+  constexpr ~AllocationGuard() {
+    if (storage_ != nullptr) {
+      Traits::deallocate(nodeAlloc_, storage_, 1);
+    }
+  }
+
+  // The storage, for the node to be built in.
+  [[nodiscard]] constexpr typename Traits::value_type* Get() const noexcept {
+    return std::to_address(storage_);
+  }
+  // Hands the storage over, which the guard no longer gives back.
+  constexpr void Release() noexcept { storage_ = nullptr; }
+
+ private:
+  NodeAlloc& nodeAlloc_;
+  typename Traits::pointer storage_;
+};
+
 // Allocates and constructs one `NodeT{newVal, nextNode}` through a copy of
 // `alloc` rebound to NodeT. If construction throws, the storage goes back to
 // the allocator before the exception leaves, so a failed call has taken
@@ -45,22 +79,10 @@ template <class NodeT, Allocator Alloc, class T>
 constexpr NodeT* NewNode(const Alloc& alloc, T&& newVal, NodeT* nextNode) {
   using Traits = std::allocator_traits<NodeAllocator<NodeT, Alloc>>;
   NodeAllocator<NodeT, Alloc> nodeAlloc(alloc);
-  const typename Traits::pointer storage = Traits::allocate(nodeAlloc, 1);
-
-  // Gives the storage back unless construction got through.
-  struct Rollback {
-    NodeAllocator<NodeT, Alloc>& nodeAlloc;
-    const typename Traits::pointer& storage;
-    bool constructed = false;
-    constexpr ~Rollback() {
-      if (!constructed) {
-        Traits::deallocate(nodeAlloc, storage, 1);
-      }
-    }
-  } rollback{nodeAlloc, storage};
-  NodeT* const node = std::to_address(storage);
+  AllocationGuard guard(nodeAlloc);
+  NodeT* const node = guard.Get();
   Traits::construct(nodeAlloc, node, NodeT{std::forward<T>(newVal), nextNode});
-  rollback.constructed = true;
+  guard.Release();
   return node;
 }
 

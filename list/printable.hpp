@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // linked::Printable: what the dump needs of an element type, and the families
-// of types whose text the list writes itself. Included by list/node.hpp.
+// of types whose text the list writes itself. Included by the headers that
+// print, and by list/node.hpp.
 //
 // Values print as C++20's std::format("{}", value) prints them by default:
 // - every integer type in plain decimal, signed char and unsigned char (so
@@ -104,19 +105,35 @@ concept Printable = !detail::WideText<T> && (detail::BuiltInText<T> || detail::S
 
 namespace detail {
 
-// Whether T is Printable, for the dumps of Node<T>; where it is not, says in
-// one sentence what to do, first thing in the compiler's error.
-template <class T>
+// Whose dump a check is made for, so that its error names the type the dump
+// was called on.
+enum class DumpOf { kNode, kChain };
+
+// The two sentences for a T that a dump of `owner`, "Node" or "Chain", cannot
+// print.
+#define LINKED_TEXT_FORM_CHECKS(owner)                                                        \
+  static_assert(!WideText<T>, "linked::" owner                                                \
+                              "<T>::GoToEndWithOutput has no text form for wide characters: " \
+                              "store them as char or as UTF-8 in a std::string");             \
+  static_assert(WideText<T> || Printable<T>,                                                  \
+                "linked::" owner                                                              \
+                "<T>::GoToEndWithOutput needs a text form for T: "                            \
+                "give T an operator<<(std::ostream&, const T&), and include <ostream> where " \
+                "the dump is called")
+
+// Whether T is Printable, for the dumps of Node<T> and Chain<T>; where it is
+// not, says in one sentence what to do, first thing in the compiler's error.
+template <class T, DumpOf kOwner>
 consteval bool HasTextForm() {
-  static_assert(!WideText<T>,
-                "linked::Node<T>::GoToEndWithOutput has no text form for wide characters: "
-                "store them as char or as UTF-8 in a std::string");
-  static_assert(WideText<T> || Printable<T>,
-                "linked::Node<T>::GoToEndWithOutput needs a text form for T: "
-                "give T an operator<<(std::ostream&, const T&), and include <ostream> where "
-                "the dump is called");
+  if constexpr (kOwner == DumpOf::kChain) {
+    LINKED_TEXT_FORM_CHECKS("Chain");
+  } else {
+    LINKED_TEXT_FORM_CHECKS("Node");
+  }
   return Printable<T>;
 }
+
+#undef LINKED_TEXT_FORM_CHECKS
 
 }  // namespace detail
 }  // namespace linked

@@ -830,7 +830,7 @@ constexpr bool kHasNoBackDoor = !requires(ChainT & chain) {
 &&!requires(typename ChainT::iterator it) { it.link_; }
 &&!requires(typename ChainT::iterator it) { it->next; }
 &&!requires(ChainT & chain) { chain.GoToEnd()->next; }
-&&!std::is_constructible_v<typename ChainT::iterator, linked::detail::ChainLink*> &&
+&&!std::is_constructible_v<typename ChainT::iterator, linked::detail::ChainLink<void*>*> &&
     std::same_as<decltype(*std::declval<typename ChainT::iterator>()),
                  typename ChainT::value_type&> &&
     std::same_as<decltype(std::declval<ChainT&>().front()), typename ChainT::value_type&>;

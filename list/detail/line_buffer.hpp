@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Text as the dump hands it around, copied into a line, and the buffer a
 // node line is composed in when its length has no bound: a string, or a
-// value printed by its operator<<. Included by list/node.hpp.
+// value printed by its operator<<. Included by the headers that write lines.
 #ifndef LINKED_LIST_DETAIL_LINE_BUFFER_HPP_
 #define LINKED_LIST_DETAIL_LINE_BUFFER_HPP_
 

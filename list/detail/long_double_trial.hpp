@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The shortest text of a long double wider than double, found by trial, for
 // a standard library whose std::to_chars cannot format one (libc++ 14).
-// Included by list/detail/node_lines.hpp where the library lacks it, and by
-// the tests everywhere.
+// Included by list/detail/number_text.hpp where the library lacks it, and by
+// the tests everywhere; it needs nothing of the list but CopyText, so that
+// the number text includes it and not the other way round.
 #ifndef LINKED_LIST_DETAIL_LONG_DOUBLE_TRIAL_HPP_
 #define LINKED_LIST_DETAIL_LONG_DOUBLE_TRIAL_HPP_
 
@@ -11,6 +12,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +20,6 @@
 #include <limits>
 
 #include "list/detail/line_buffer.hpp"
-#include "list/detail/number_text.hpp"
 
 namespace linked {
 namespace detail {
@@ -115,9 +116,9 @@ inline long double WithCanonicalEncoding(long double val) noexcept {
 // std::to_chars would, which writes an integer in fixed notation with all
 // its digits. An x87 pseudo-denormal prints as the value the hardware reads,
 // as to_chars prints it. `out` has room for MaxValueLength<long double>()
-// characters. snprintf and strtold round in the caller's rounding mode, so
-// the trial runs in the default one, to nearest, as to_chars always does.
-// Costs up to max_digits10 snprintf calls and twice as many strtold calls.
+// characters (list/detail/number_text.hpp). snprintf and strtold round in the caller's rounding
+// mode, so the trial runs in the default one, to nearest, as to_chars always does. Costs up to
+// max_digits10 snprintf calls and twice as many strtold calls.
 inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
   // Sets rounding to nearest while it lives, and then the caller's mode back.
   class NearestRounding {
@@ -139,18 +140,22 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
     int saved_ = std::fegetround();
   } const nearest;
   val = WithCanonicalEncoding(val);
-  if (SignBit(val)) {
+  if (std::signbit(val)) {
     *out++ = '-';
     val = -val;
   }
-  if (IsNan(val) || IsInf(val)) {
-    return IsNan(val) ? CopyText(out, "nan") : CopyText(out, "inf");
+  if (std::isnan(val) || std::isinf(val)) {
+    return std::isnan(val) ? CopyText(out, "nan") : CopyText(out, "inf");
   }
   if (val == 0) {
     *out++ = '0';
     return out;
   }
   char digits[std::numeric_limits<long double>::max_digits10];
+  // More than the text of any long double in either notation takes (its
+  // exponent has five digits at most), with room for a decimal point of
+  // several bytes.
+  constexpr std::size_t kTextRoom = sizeof digits + 32;
   // Digit counts are tried up to the buffer's size, max_digits10, which
   // always reads back.
   constexpr int kMaxDigits = static_cast<int>(sizeof digits);
@@ -159,7 +164,7 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
   for (int precision = 1; precision <= kMaxDigits; ++precision) {
     // "d.ddde-XXXX": its decimal point is the C locale's, perhaps several
     // bytes long, so only the digits and the exponent are read from it.
-    char text[MaxValueLength<long double>() + 8];
+    char text[kTextRoom];
     static_cast<void>(std::snprintf(text, sizeof text, "%.*Le", precision - 1, val));
     const char* in = text;
     for (count = 0; *in != 'e' && *in != '\0'; ++in) {
@@ -204,7 +209,7 @@ inline char* FormatLongDoubleByRoundTrip(char* out, long double val) noexcept {
   if (exponent + 1 > count && FixedIsNoLonger(count, exponent)) {
     // An integer whose shortest digits end in zeros: to_chars writes all its
     // digits instead, as printf's %f does.
-    char text[MaxValueLength<long double>() + 1];
+    char text[kTextRoom];
     const int length = std::snprintf(text, sizeof text, "%.0Lf", val);
     if (length > 0 && static_cast<std::size_t>(length) < sizeof text) {
       return CopyText(out, {text, static_cast<std::size_t>(length)});

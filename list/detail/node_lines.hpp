@@ -1,86 +1,48 @@
 // SPDX-License-Identifier: MIT
 // A node's line: "{", its value, one space, the address of its successor as
 // "0x" and lowercase hexadecimal or "<nil>" on the last node, "}", and a line
-// feed; composed whole and handed to a sink, standard output or a stream.
-// What each value prints as is listed in list/printable.hpp. Numbers, bool,
-// char and strings are composed here without a stream; the rest, and the
-// dump into a stream, are in list/detail/stream_lines.hpp. Included by
-// list/node.hpp.
+// feed; composed whole and handed to a sink, standard output or a stream,
+// and the one walk that dumps a chain of either kind. What each value prints
+// as is listed in list/printable.hpp: numbers, bool and char get their text
+// from list/detail/number_text.hpp, strings are copied, and the rest print
+// through their operator<< (list/detail/stream_lines.hpp). Included by
+// list/plain_node.hpp and list/chain.hpp.
 #ifndef LINKED_LIST_DETAIL_NODE_LINES_HPP_
 #define LINKED_LIST_DETAIL_NODE_LINES_HPP_
 
-#include <charconv>
 #include <cstddef>
 #include <type_traits>
-#include <version>
 
 #include "list/detail/line_buffer.hpp"
+#include "list/detail/node_walks.hpp"
 #include "list/detail/number_text.hpp"
 #include "list/detail/stdout_lines.hpp"
 #include "list/detail/stream_lines.hpp"
 #include "list/printable.hpp"
 
-// Where the library's std::to_chars gives long double its own shortest form.
-// Others (libc++ 14 among them) lack it or go through double, which loses
-// the digits of a long double wider than double: those find it by trial.
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-#define LINKED_LIBRARY_FORMATS_LONG_DOUBLE 1
-#else
-#include "list/detail/long_double_trial.hpp"
-#define LINKED_LIBRARY_FORMATS_LONG_DOUBLE 0
-#endif
-
 namespace linked {
 namespace detail {
 
-inline constexpr bool kLibraryFormatsLongDouble = LINKED_LIBRARY_FORMATS_LONG_DOUBLE;
-inline constexpr bool kLongDoubleIsWider =
-    FloatFormat<long double>::kDigits > FloatFormat<double>::kDigits;
+// What follows the value on a node line: " ", the link ("<nil>" or an
+// address), "}" and the line feed.
+inline constexpr std::size_t kMaxLineEndLength = 1 + kMaxAddressLength + 2;
 
-// Writes the shortest text of the float, double or long double `val` that
-// reads back as `val`, at `out`, which has room for MaxValueLength<T>()
-// characters; returns the end of what it wrote. Every NaN prints as nan or
-// -nan, as std::format prints it, where a library writes nan(snan) for a
-// signaling one.
-template <StandardFloat T>
-char* FormatFloat(char* out, T val) noexcept {
-  if (IsNan(val)) {
-    return SignBit(val) ? CopyText(out, "-nan") : CopyText(out, "nan");
-  }
-#if LINKED_LIBRARY_FORMATS_LONG_DOUBLE
-  // Without a precision, to_chars writes the shortest exact form.
-  return std::to_chars(out, out + MaxValueLength<T>(), val).ptr;
-#else
-  if constexpr (std::same_as<T, long double> && kLongDoubleIsWider) {
-    return FormatLongDoubleByRoundTrip(out, val);
-  } else if constexpr (std::same_as<T, long double>) {
-    // As wide as double, so double's shortest form is exact.
-    return std::to_chars(out, out + MaxValueLength<T>(), static_cast<double>(val)).ptr;
-  } else {
-    return std::to_chars(out, out + MaxValueLength<T>(), val).ptr;
-  }
-#endif
+// Writes the end of a node line whose successor is at `next` at `out`, which
+// has room for kMaxLineEndLength characters; returns the end of what it
+// wrote.
+inline char* FormatLineEnd(char* out, const void* next) noexcept {
+  *out++ = ' ';
+  out = next == nullptr ? CopyText(out, "<nil>") : FormatAddress(out, next);
+  *out++ = '}';
+  *out++ = '\n';
+  return out;
 }
 
-// Writes the text of `val` at `out`, which has room for MaxValueLength<T>()
-// characters; returns the end of what it wrote.
-template <ShortText T>
-char* FormatValue(char* out, T val) noexcept {
-  if constexpr (std::same_as<T, bool>) {
-    return val ? CopyText(out, "true") : CopyText(out, "false");
-  } else if constexpr (std::same_as<T, char>) {
-    *out++ = val;
-    return out;
-  } else if constexpr (Integer128<T>) {
-#ifdef __SIZEOF_INT128__
-    return FormatInteger128(out, val);
-#endif
-  } else if constexpr (StandardFloat<T>) {
-    return FormatFloat(out, val);
-  } else {
-    // Without a base, to_chars writes plain decimal.
-    return std::to_chars(out, out + MaxValueLength<T>(), val).ptr;
-  }
+// Appends that end to `line`, a line of unbounded length.
+template <class Line>
+void AppendLineEnd(Line& line, const void* next) {
+  char end[kMaxLineEndLength];
+  line.Append({end, static_cast<std::size_t>(FormatLineEnd(end, next) - end)});
 }
 
 // Composes the lines of one dump and hands each whole to a sink, a callable
@@ -88,7 +50,20 @@ char* FormatValue(char* out, T val) noexcept {
 // Keeps its scratch space from one line to the next. This one serves the
 // types that print through their operator<<, in a stream.
 template <class T>
-class NodeLineWriter : public StreamLineWriter<T> {};
+class NodeLineWriter {
+ public:
+  template <class Sink>
+  bool Write(const T& val, const void* next, Sink& sink) {
+    line_.Clear();
+    line_.Append("{");
+    line_.AppendValue(val);
+    AppendLineEnd(line_, next);
+    return sink(line_.Line());
+  }
+
+ private:
+  StreamLine<T> line_;
+};
 
 // Strings: copied into a line that grows as needed, no stream.
 template <CharString T>
@@ -96,16 +71,15 @@ class NodeLineWriter<T> {
  public:
   template <class Sink>
   bool Write(const T& val, const void* next, Sink& sink) {
-    buffer_.Clear();
-    buffer_.Append("{");
-    buffer_.Append({val.data(), val.size()});
-    char end[kMaxLineEndLength];
-    buffer_.Append({end, static_cast<std::size_t>(FormatLineEnd(end, next) - end)});
-    return sink(buffer_.Line());
+    line_.Clear();
+    line_.Append("{");
+    line_.Append({val.data(), val.size()});
+    AppendLineEnd(line_, next);
+    return sink(line_.Line());
   }
 
  private:
-  LineBuffer buffer_;
+  LineBuffer line_;
 };
 
 // Numbers, bool and char: composed on the stack, no stream, no allocation.
@@ -125,14 +99,15 @@ class NodeLineWriter<T> {
   char line_[kMaxLineLength];
 };
 
-// Whether the lines of T can be composed in this unit: always for the types
-// the list prints itself, and where std::ostream is defined for the rest.
-template <class T>
+// Whether the lines of T can be composed in this unit for a dump of
+// `kOwner`: always for the types the list prints itself, and where
+// std::ostream is defined for the rest.
+template <class T, DumpOf kOwner>
 consteval bool ComposableHere() {
   if constexpr (BuiltInText<T>) {
     return true;
   } else {
-    return ValueStreamDefined<T>();
+    return ValueStreamDefined<T, kOwner>();
   }
 }
 
@@ -147,23 +122,20 @@ struct StdoutSink {
   }
 };
 
-// Returns the node behind `node`, or null. Its `next` may point to a
-// NodeType or to a non-virtual base of it, a link type that several kinds
-// of node share; either way the address is the successor node's own.
-template <class NodeType>
-constexpr const NodeType* NextOf(const NodeType* node) noexcept {
-  return static_cast<const NodeType*>(node->next);
-}
-
-// Hands `sink` the line of `first` and of every node behind it, in order,
-// until it returns false. `NodeType` is any node with a `val` of type T and
+// The one walk of every dump, a Node's or a Chain's, to standard output or
+// to a stream: hands `sink` the line of `first` and of every node behind
+// it, in order, until it returns false. `shown(next)` is the address that a
+// line gives for the node `next` that follows: the node itself for a Node,
+// its value for a Chain. `NodeType` is any node with a `val` of type T and
 // a `next` as NextOf takes it.
-template <class T, class NodeType, class Sink>
-void WriteLines(const NodeType* first, Sink sink) {
-  if constexpr (ComposableHere<std::remove_cv_t<T>>()) {
-    NodeLineWriter<std::remove_cv_t<T>> writer{};
+template <class T, DumpOf kOwner, class NodeType, class Shown, class Sink>
+void WriteLines(const NodeType* first, Shown shown, Sink sink) {
+  using Value = std::remove_cv_t<T>;
+  if constexpr (ComposableHere<Value, kOwner>()) {
+    NodeLineWriter<Value> writer{};
     for (const NodeType* currPos = first; currPos != nullptr; currPos = NextOf(currPos)) {
-      if (!writer.Write(currPos->val, NextOf(currPos), sink)) {
+      const NodeType* const next = NextOf(currPos);
+      if (!writer.Write(currPos->val, next == nullptr ? nullptr : shown(next), sink)) {
         return;
       }
     }
@@ -173,18 +145,16 @@ void WriteLines(const NodeType* first, Sink sink) {
 // The same into `out`, a std::ostream, from which a stream that is not good
 // takes nothing: no value is even composed for it. `Stream` is deduced so
 // that the stream is used only where the dump is instantiated.
-template <class T, class NodeType, class Stream>
-void WriteLinesTo(Stream& out, const NodeType* first) {
-  if constexpr (StreamDefined<Stream>()) {
+template <class T, DumpOf kOwner, class Stream, class NodeType, class Shown>
+void WriteLinesTo(Stream& out, const NodeType* first, Shown shown) {
+  if constexpr (StreamDefined<Stream, kOwner>()) {
     if (out.good()) {
-      WriteLines<T>(first, StreamSink<Stream>{&out});
+      WriteLines<T, kOwner>(first, shown, StreamSink<Stream>{&out});
     }
   }
 }
 
 }  // namespace detail
 }  // namespace linked
-
-#undef LINKED_LIBRARY_FORMATS_LONG_DOUBLE
 
 #endif  // LINKED_LIST_DETAIL_NODE_LINES_HPP_

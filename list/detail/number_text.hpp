@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The text of numbers and links on a node line: how long each can be, NaNs
-// and signs, 128-bit integers in decimal, and a successor's address in
-// hexadecimal. Included by list/node.hpp.
+// The text of every number on a node line, composed without a stream:
+// integers in decimal, 128-bit ones included, floating-point values in their
+// shortest exact form, bool and char, and an address in hexadecimal; how long
+// each can be, and the NaN and sign tests they need. Included by
+// list/detail/node_lines.hpp.
 #ifndef LINKED_LIST_DETAIL_NUMBER_TEXT_HPP_
 #define LINKED_LIST_DETAIL_NUMBER_TEXT_HPP_
 
@@ -11,9 +13,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <version>
 
 #include "list/detail/line_buffer.hpp"
 #include "list/printable.hpp"
+
+// Where the library's std::to_chars gives long double its own shortest form.
+// Others (libc++ 14 among them) lack it or go through double, which loses
+// the digits of a long double wider than double: those find it by trial.
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+#define LINKED_LIBRARY_FORMATS_LONG_DOUBLE 1
+#else
+#include "list/detail/long_double_trial.hpp"
+#define LINKED_LIBRARY_FORMATS_LONG_DOUBLE 0
+#endif
 
 // The compiler's own tests of a floating-point value spare every unit that
 // includes the list the thousands of lines of <cmath>.
@@ -162,39 +175,75 @@ char* FormatInteger128(char* out, T val) noexcept {
 }
 #endif
 
-// The link part of a node line is "<nil>" or "0x" and up to one hex digit
-// per nibble of an address.
-inline constexpr std::size_t kMaxLinkLength = 2 + 2 * sizeof(std::uintptr_t);
+// The most characters that FormatAddress writes: "0x" and a hex digit per
+// nibble of an address.
+inline constexpr std::size_t kMaxAddressLength = 2 + 2 * sizeof(std::uintptr_t);
 
-// Writes the link part of a node line at `out`, which has room for
-// kMaxLinkLength characters; returns the end of what it wrote.
-inline char* FormatLink(char* out, const void* next) noexcept {
-  if (next == nullptr) {
-    return CopyText(out, "<nil>");
-  }
+// Writes `address` at `out`, which has room for kMaxAddressLength
+// characters, as "0x" and lowercase hexadecimal without leading zeros;
+// returns the end of what it wrote.
+inline char* FormatAddress(char* out, const void* address) noexcept {
   *out++ = '0';
   *out++ = 'x';
-  return std::to_chars(out, out + kMaxLinkLength - 2, reinterpret_cast<std::uintptr_t>(next), 16)
+  return std::to_chars(out, out + kMaxAddressLength - 2, reinterpret_cast<std::uintptr_t>(address),
+                       16)
       .ptr;
 }
 
-// What follows the value on a node line: " ", the link, "}" and the line
-// feed.
-inline constexpr std::size_t kMaxLineEndLength = 1 + kMaxLinkLength + 2;
+inline constexpr bool kLibraryFormatsLongDouble = LINKED_LIBRARY_FORMATS_LONG_DOUBLE;
+inline constexpr bool kLongDoubleIsWider =
+    FloatFormat<long double>::kDigits > FloatFormat<double>::kDigits;
 
-// Writes the end of a node line at `out`, which has room for
-// kMaxLineEndLength characters; returns the end of what it wrote.
-inline char* FormatLineEnd(char* out, const void* next) noexcept {
-  *out++ = ' ';
-  out = FormatLink(out, next);
-  *out++ = '}';
-  *out++ = '\n';
-  return out;
+// Writes the shortest text of the float, double or long double `val` that
+// reads back as `val`, at `out`, which has room for MaxValueLength<T>()
+// characters; returns the end of what it wrote. Every NaN prints as nan or
+// -nan, as std::format prints it, where a library writes nan(snan) for a
+// signaling one.
+template <StandardFloat T>
+char* FormatFloat(char* out, T val) noexcept {
+  if (IsNan(val)) {
+    return SignBit(val) ? CopyText(out, "-nan") : CopyText(out, "nan");
+  }
+#if LINKED_LIBRARY_FORMATS_LONG_DOUBLE
+  // Without a precision, to_chars writes the shortest exact form.
+  return std::to_chars(out, out + MaxValueLength<T>(), val).ptr;
+#else
+  if constexpr (std::same_as<T, long double> && kLongDoubleIsWider) {
+    return FormatLongDoubleByRoundTrip(out, val);
+  } else if constexpr (std::same_as<T, long double>) {
+    // As wide as double, so double's shortest form is exact.
+    return std::to_chars(out, out + MaxValueLength<T>(), static_cast<double>(val)).ptr;
+  } else {
+    return std::to_chars(out, out + MaxValueLength<T>(), val).ptr;
+  }
+#endif
+}
+
+// Writes the text of `val` at `out`, which has room for MaxValueLength<T>()
+// characters; returns the end of what it wrote.
+template <ShortText T>
+char* FormatValue(char* out, T val) noexcept {
+  if constexpr (std::same_as<T, bool>) {
+    return val ? CopyText(out, "true") : CopyText(out, "false");
+  } else if constexpr (std::same_as<T, char>) {
+    *out++ = val;
+    return out;
+  } else if constexpr (Integer128<T>) {
+#ifdef __SIZEOF_INT128__
+    return FormatInteger128(out, val);
+#endif
+  } else if constexpr (StandardFloat<T>) {
+    return FormatFloat(out, val);
+  } else {
+    // Without a base, to_chars writes plain decimal.
+    return std::to_chars(out, out + MaxValueLength<T>(), val).ptr;
+  }
 }
 
 }  // namespace detail
 }  // namespace linked
 
 #undef LINKED_FLOAT_BUILTINS
+#undef LINKED_LIBRARY_FORMATS_LONG_DOUBLE
 
 #endif  // LINKED_LIST_DETAIL_NUMBER_TEXT_HPP_

@@ -2,12 +2,13 @@
 // The writer behind the dump to standard output and behind WriteLine: a
 // line is composed whole, ends in a line feed, and reaches standard output
 // in one write call of its own, after whatever stdio still holds for stdout.
-// Included by list/node.hpp and list/line_writer.hpp.
+// Included by list/detail/node_lines.hpp and list/line_writer.hpp.
 //
 // Lines go to the system's own write: POSIX write(2), or on Windows
 // WriteFile to the handle behind stdout, so that no stdio text mode turns
-// their line feeds into "\r\n". On Windows this includes <io.h> and declares
-// WriteFile (list/detail/windows_write.hpp), and never <windows.h>.
+// their line feeds into "\r\n". On Windows the writer is
+// list/detail/windows_write.hpp's, which includes <io.h> and declares
+// WriteFile, and never <windows.h>.
 //
 // Define LINKED_NO_POSIX_WRITE to 1 (on the command line, or before the first
 // include of the list) to send lines through stdio's fwrite and fflush even
@@ -136,27 +137,7 @@ class StdoutLines {
     }
   }
 #elif LINKED_HAS_WIN32_WRITE
-  void Write(Text line) const {
-    void* const handle = win32::StdoutHandle();
-    if (handle == nullptr) {
-      return;
-    }
-    // WriteFile counts in an unsigned long, 32 bits on Windows; only a line
-    // over 4 GiB takes two calls.
-    constexpr std::size_t kMostPerCall = static_cast<unsigned long>(-1);
-    while (line.size != 0) {
-      const auto count =
-          static_cast<unsigned long>(line.size < kMostPerCall ? line.size : kMostPerCall);
-      unsigned long written = 0;
-      // A short write (a full disk) leaves the rest for another call, which
-      // an error then ends. A call that takes nothing ends the line too, as
-      // a pipe set to PIPE_NOWAIT answers when full: retrying would spin.
-      if (win32::WriteFile(handle, line.chars, count, &written, nullptr) == 0 || written == 0) {
-        return;
-      }
-      line = Text(line.chars + written, line.size - written);
-    }
-  }
+  void Write(Text line) const { win32::WriteToStdout(line); }
 #else
   void Write(Text line) const {
     static_cast<void>(std::fwrite(line.chars, 1, line.size, stdout));

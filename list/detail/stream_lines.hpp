@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What of the dump needs a stream: the line of a value printed by its
-// operator<<, which writes into a std::ostream, and the sink that hands
-// lines to a caller's std::ostream. Included by list/node.hpp.
+// What of the dump needs a stream: the text of a value printed by its
+// operator<<, which writes into a std::ostream, the sink that hands lines to
+// a caller's std::ostream, and the sentences that ask for <ostream> where it
+// is missing. Included by list/detail/node_lines.hpp.
 //
 // Only <iosfwd> is included, which names the stream types without defining
 // them: <ostream> costs more to compile than all of the rest of the list,
@@ -20,7 +21,7 @@
 #include <utility>
 
 #include "list/detail/line_buffer.hpp"
-#include "list/detail/number_text.hpp"
+#include "list/printable.hpp"
 
 namespace linked {
 namespace detail {
@@ -39,24 +40,37 @@ concept Defined = requires {
   sizeof(Type);
 };
 
-// Whether std::ostream is defined for a dump that prints T through its
-// operator<<; where it is not, says so in one sentence. A dump stops the
-// compile where this is false, so every unit that compiles has seen the
-// same definition: no two units can disagree on what the dump does.
-template <class T>
+// Whether std::ostream is defined for a dump of `kOwner` that prints T
+// through its operator<<; where it is not, says so in one sentence. A dump
+// stops the compile where this is false, so every unit that compiles has
+// seen the same definition: no two units can disagree on what the dump does.
+template <class T, DumpOf kOwner>
 consteval bool ValueStreamDefined() {
-  static_assert(Defined<typename StreamTypes<T>::ostream>,
-                "linked::Node<T>::GoToEndWithOutput prints T through its operator<<, which "
-                "needs std::ostream defined: include <ostream> where the dump is called");
-  return Defined<typename StreamTypes<T>::ostream>;
+  constexpr bool kDefined = Defined<typename StreamTypes<T>::ostream>;
+  if constexpr (kOwner == DumpOf::kChain) {
+    static_assert(kDefined,
+                  "linked::Chain<T>::GoToEndWithOutput prints T through its operator<<, which "
+                  "needs std::ostream defined: include <ostream> where the dump is called");
+  } else {
+    static_assert(kDefined,
+                  "linked::Node<T>::GoToEndWithOutput prints T through its operator<<, which "
+                  "needs std::ostream defined: include <ostream> where the dump is called");
+  }
+  return kDefined;
 }
 
-// The same for a dump into a caller's stream of type `Stream`.
-template <class Stream>
+// The same for a dump of `kOwner` into a caller's stream of type `Stream`.
+template <class Stream, DumpOf kOwner>
 consteval bool StreamDefined() {
-  static_assert(Defined<Stream>,
-                "linked::Node<T>::GoToEndWithOutput(std::ostream&) needs std::ostream defined: "
-                "include <ostream> where the dump is called");
+  if constexpr (kOwner == DumpOf::kChain) {
+    static_assert(Defined<Stream>,
+                  "linked::Chain<T>::GoToEndWithOutput(std::ostream&) needs std::ostream "
+                  "defined: include <ostream> where the dump is called");
+  } else {
+    static_assert(Defined<Stream>,
+                  "linked::Node<T>::GoToEndWithOutput(std::ostream&) needs std::ostream "
+                  "defined: include <ostream> where the dump is called");
+  }
   return Defined<Stream>;
 }
 
@@ -127,29 +141,28 @@ class ValueBuffer : public StreamTypes<T>::streambuf {
   std::exception_ptr failure_;
 };
 
-// Composes the lines of a dump whose values print through their operator<<.
-// Keeps its stream and line from one line to the next.
+// A line composed in pieces, the values among them printed by their
+// operator<<. Keeps its stream and its characters from one line to the next.
 template <class T>
-class StreamLineWriter {
+class StreamLine {
   // std::locale, named through the stream: <iosfwd> leaves it undeclared.
   using Locale = decltype(std::declval<typename StreamTypes<T>::ios&>().getloc());
 
  public:
-  StreamLineWriter() { defaults_.imbue(Locale::classic()); }
+  StreamLine() { defaults_.imbue(Locale::classic()); }
 
-  template <class Sink>
-  bool Write(const T& val, const void* next, Sink& sink) {
-    buffer_.Clear();
-    buffer_.Append("{");
-    // Whatever the last value left in the stream, this one starts afresh.
+  void Clear() noexcept { buffer_.Clear(); }
+  void Append(Text text) { buffer_.Append(text); }
+  // Appends what `val`'s operator<< writes, into a stream in its default
+  // state whatever the last value left in it; throws what growing the line
+  // threw, which the stream itself would only have noted in its badbit.
+  void AppendValue(const T& val) {
     out_.clear();
     out_.copyfmt(defaults_);
     out_ << val;
     buffer_.RethrowFailure();
-    char end[kMaxLineEndLength];
-    buffer_.Append({end, static_cast<std::size_t>(FormatLineEnd(end, next) - end)});
-    return sink(buffer_.Line());
   }
+  [[nodiscard]] Text Line() const noexcept { return buffer_.Line(); }
 
  private:
   ValueBuffer<T> buffer_;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Win32 side of the line writer: the handle behind the C runtime's
-// stdout, and kernel32's WriteFile to hand it a line. Included by
-// list/detail/stdout_lines.hpp on Windows only.
+// stdout, kernel32's WriteFile, and the loop that hands a line to it whole.
+// Included by list/detail/stdout_lines.hpp on Windows only.
 //
 // It includes <io.h> (for _get_osfhandle) and <cstdio>, and declares
 // WriteFile itself, in linked::detail::win32, rather than include
@@ -14,8 +14,11 @@
 
 #include <io.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+#include "list/detail/line_buffer.hpp"
 
 // <windows.h> names this type at global scope; one named inside our
 // namespace would be another type, and the declarations would disagree.
@@ -45,6 +48,31 @@ inline void* StdoutHandle() {
   // handle that the process was started without.
   const std::intptr_t handle = _get_osfhandle(descriptor);
   return handle == -1 || handle == -2 ? nullptr : reinterpret_cast<void*>(handle);
+}
+
+// Writes `line` to the handle behind stdout, a console, a file or a pipe
+// alike, with the bytes as they are, in one WriteFile call; failures are
+// ignored.
+inline void WriteToStdout(Text line) {
+  void* const handle = StdoutHandle();
+  if (handle == nullptr) {
+    return;
+  }
+  // WriteFile counts in an unsigned long, 32 bits on Windows; only a line
+  // over 4 GiB takes two calls.
+  constexpr std::size_t kMostPerCall = static_cast<unsigned long>(-1);
+  while (line.size != 0) {
+    const auto count =
+        static_cast<unsigned long>(line.size < kMostPerCall ? line.size : kMostPerCall);
+    unsigned long written = 0;
+    // A short write (a full disk) leaves the rest for another call, which
+    // an error then ends. A call that takes nothing ends the line too, as
+    // a pipe set to PIPE_NOWAIT answers when full: retrying would spin.
+    if (WriteFile(handle, line.chars, count, &written, nullptr) == 0 || written == 0) {
+      return;
+    }
+    line = Text(line.chars + written, line.size - written);
+  }
 }
 
 }  // namespace win32

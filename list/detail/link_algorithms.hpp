@@ -1,0 +1,367 @@
+// SPDX-License-Identifier: MIT
+// How a chain relinks: linking and unlinking a node or a run, taking and
+// swapping heads, reversing, one merge that merge() and sort() share, the
+// counter sort, and the erasing walks, which free a run through a callback.
+// None of it allocates, constructs or compares a T itself: nodes come from
+// and go back to the caller (list/detail/chain_base.hpp), and a comparison
+// or a predicate is handed two links or one. Included by
+// list/detail/chain_base.hpp; include list/node.hpp.
+//
+// Each function keeps the head exact: its last node and its size follow
+// every link made or undone, so that a Chain never walks to find either.
+#ifndef LINKED_LIST_DETAIL_LINK_ALGORITHMS_HPP_
+#define LINKED_LIST_DETAIL_LINK_ALGORITHMS_HPP_
+
+#include <climits>
+#include <cstddef>
+#include <utility>
+
+#include "list/detail/chain_node.hpp"
+#include "list/detail/node_walks.hpp"
+
+namespace linked {
+namespace detail {
+
+template <class VoidPtr>
+struct LinkAlgorithms {
+  using Link = ChainLink<VoidPtr>;
+  using LinkPtr = typename Link::Pointer;
+  using Head = ChainHead<VoidPtr>;
+
+  // A run of `count` nodes linked first to last, in no chain (yet).
+  struct Detached {
+    LinkPtr first = nullptr;
+    LinkPtr last = nullptr;
+    std::size_t count = 0;
+  };
+
+  // Links `node` behind `pos`; returns it.
+  static constexpr LinkPtr LinkAfter(Head& head, LinkPtr pos, LinkPtr node) noexcept {
+    node->next = pos->next;
+    pos->next = node;
+    if (pos == head.last) {
+      head.last = node;
+    }
+    ++head.size;
+    return node;
+  }
+  // Links the run `run` behind `pos`; returns its last node, or `pos` for an
+  // empty run.
+  static constexpr LinkPtr LinkAfter(Head& head, LinkPtr pos, const Detached& run) noexcept {
+    if (run.count == 0) {
+      return pos;
+    }
+    run.last->next = pos->next;
+    pos->next = run.first;
+    if (pos == head.last) {
+      head.last = run.last;
+    }
+    head.size += run.count;
+    return run.last;
+  }
+
+  // Unlinks the `count` nodes from `prev`'s successor to `last`, which stay
+  // linked to each other.
+  static constexpr void UnlinkAfter(Head& head, LinkPtr prev, LinkPtr last,
+                                    std::size_t count) noexcept {
+    prev->next = last->next;
+    if (last == head.last) {
+      head.last = prev;
+    }
+    head.size -= count;
+  }
+
+  // Unlinks every node of `head`, leaving it empty; returns them as a run.
+  static constexpr Detached UnlinkAll(Head& head) noexcept {
+    const Detached run{head.before.next, head.last, head.size};
+    head.before.next = nullptr;
+    head.last = head.Before();
+    head.size = 0;
+    return run;
+  }
+
+  // Hands `free` the nodes between `prev` and `stop`, which stay, and unlinks
+  // them; with a null `stop`, every node behind `prev`, which becomes the
+  // last.
+  template <class Free>
+  static constexpr void EraseBetween(Head& head, LinkPtr prev, LinkPtr stop, Free free) noexcept {
+    const LinkPtr doomed = prev->next;
+    prev->next = stop;
+    if (stop == nullptr) {
+      head.last = prev;
+    }
+    head.size -= FreeRun(std::to_address(doomed), std::to_address(stop), free);
+  }
+
+  // Moves every node of `from` into `into`, which holds none; `from` is
+  // left empty.
+  static constexpr void Take(Head& into, Head& from) noexcept {
+    into.before.next = std::exchange(from.before.next, nullptr);
+    into.size = std::exchange(from.size, 0);
+    into.last = into.size == 0 ? into.Before() : from.last;
+    from.last = from.Before();
+  }
+
+  // Exchanges the nodes of two heads.
+  static constexpr void Swap(Head& left, Head& right) noexcept {
+    std::swap(left.before.next, right.before.next);
+    std::swap(left.last, right.last);
+    std::swap(left.size, right.size);
+    // An empty head's last is its own link, which the swap carried across.
+    PointLastOfEmptyHome(left);
+    PointLastOfEmptyHome(right);
+  }
+
+  // Reverses the order of the nodes. Walks the chain once.
+  static constexpr void Reverse(Head& head) noexcept {
+    const LinkPtr first = head.before.next;
+    LinkPtr reversed = nullptr;
+    for (LinkPtr currPos = first; currPos != nullptr;) {
+      const LinkPtr next = currPos->next;
+      currPos->next = reversed;
+      reversed = currPos;
+      currPos = next;
+    }
+    head.before.next = reversed;
+    if (first != nullptr) {
+      head.last = first;
+    }
+  }
+
+  // Frees, through `free`, every node for which `pred(link)` is true;
+  // returns how many. The nodes taken are kept aside and freed after the
+  // walk, so `pred` may still look at their values; if `pred` throws, those
+  // taken so far are freed and the rest stay, with the head exact.
+  template <class Pred, class Free>
+  static constexpr std::size_t RemoveIf(Head& head, Pred& pred, Free free) {
+    Doomed<Free> doomed(head, free);
+    LinkPtr prev = head.Before();
+    while (prev->next != nullptr) {
+      if (pred(prev->next)) {
+        doomed.Take(prev);
+      } else {
+        prev = prev->next;
+      }
+    }
+    head.last = prev;
+    return doomed.Count();
+  }
+
+  // Frees, as RemoveIf does, every node for which `pred(kept, link)` is
+  // true, where `kept` is the last node before it that stays; returns how
+  // many.
+  template <class Pred, class Free>
+  static constexpr std::size_t Unique(Head& head, Pred& pred, Free free) {
+    Doomed<Free> doomed(head, free);
+    if (head.size == 0) {
+      return 0;
+    }
+    LinkPtr kept = head.before.next;
+    while (kept->next != nullptr) {
+      if (pred(kept, kept->next)) {
+        doomed.Take(kept);
+      } else {
+        kept = kept->next;
+      }
+    }
+    head.last = kept;
+    return doomed.Count();
+  }
+
+  // Moves every node of `from` into `into`, both sorted by `less(link,
+  // link)`, where it belongs: stable, so that of equal elements those of
+  // `into` come first. Walks both once, and compares at most
+  // into.size + from.size - 1 times. If a comparison throws, every node is
+  // in one of the two, each head exact.
+  template <class Less>
+  static constexpr void Merge(Head& into, Head& from, Less& less) {
+    // On a throw `from` keeps the nodes not yet moved, which are counted
+    // then; a merge that ends has moved them all.
+    struct Settle {
+      Head& into;
+      Head& from;
+      std::size_t fromSize;
+      constexpr ~Settle() {
+        std::size_t left = 0;
+        for (LinkPtr currPos = from.before.next; currPos != nullptr; currPos = currPos->next) {
+          ++left;
+        }
+        into.size += fromSize - left;
+        from.size = left;
+        if (left == 0) {
+          from.last = from.Before();
+        }
+      }
+    } settle{into, from, from.size};
+    MergeRuns(into.Before(), into.last, from.Before(), from.last, less);
+  }
+
+  // Sorts the nodes by `less(link, link)`, stable, in O(n log n)
+  // comparisons, without allocating. If a comparison throws, every node
+  // stays in the chain, in an unspecified order, the head exact.
+  template <class Less>
+  static constexpr void Sort(Head& head, Less& less) {
+    if (head.size < 2) {
+      return;
+    }
+    Sorter<Less> sorter(head, less);
+    sorter.Sort();
+  }
+
+ private:
+  static constexpr void PointLastOfEmptyHome(Head& head) noexcept {
+    if (head.size == 0) {
+      head.last = head.Before();
+    }
+  }
+
+  // Merges the run after `from`, which ends at `fromLast`, into the run
+  // after `into`, which ends at `intoLast`, and leaves `from` empty; of
+  // equal elements, those of `into` come first. Each node of `from` is
+  // linked in where it belongs, so both runs stay whole at every step and
+  // a throwing comparison loses no node; `intoLast` changes only when the
+  // rest of `from` goes behind it whole.
+  template <class Less>
+  static constexpr void MergeRuns(LinkPtr into, LinkPtr& intoLast, LinkPtr from, LinkPtr fromLast,
+                                  Less& less) {
+    LinkPtr prev = into;
+    while (from->next != nullptr) {
+      if (prev->next == nullptr) {
+        prev->next = std::exchange(from->next, nullptr);
+        intoLast = fromLast;
+        return;
+      }
+      if (less(from->next, prev->next)) {
+        const LinkPtr taken = from->next;
+        from->next = taken->next;
+        taken->next = prev->next;
+        prev->next = taken;
+      }
+      prev = prev->next;
+    }
+  }
+
+  // The nodes that RemoveIf and Unique take out, kept linked to each other
+  // and freed at the end of the walk, or as an exception leaves; the
+  // head's size goes down by their count then, once. The walk sets the
+  // last node when it ends: a node it takes is the last only at the end,
+  // so a predicate that throws leaves the last node in place.
+  template <class Free>
+  class Doomed {
+   public:
+    constexpr Doomed(Head& head, Free& free) noexcept : head_(head), free_(free) {}
+    Doomed(const Doomed&) = delete;
+    Doomed& operator=(const Doomed&) = delete;
+    constexpr ~Doomed() {
+      FreeRun(std::to_address(first_), nullptr, free_);
+      head_.size -= count_;
+    }
+
+    // Takes the node after `prev` out of the chain.
+    constexpr void Take(LinkPtr prev) noexcept {
+      const LinkPtr taken = prev->next;
+      prev->next = taken->next;
+      taken->next = first_;
+      first_ = taken;
+      ++count_;
+    }
+    [[nodiscard]] constexpr std::size_t Count() const noexcept { return count_; }
+
+   private:
+    Head& head_;
+    Free& free_;
+    LinkPtr first_ = nullptr;
+    std::size_t count_ = 0;
+  };
+
+  // A stable merge sort that relinks: runs of 1, 2, 4, ... nodes, merged as
+  // a binary counter counts, each node joining one run at a time, so that
+  // it reads each node about log2(n) times, in order, with no pass over the
+  // whole chain. Each run knows its last node, so the sorted chain's last
+  // is known without a walk. If a comparison throws, the destructor links
+  // every run back into the chain.
+  template <class Less>
+  class Sorter {
+    // Nodes linked first to last behind `head`, and the last of them.
+    struct Run {
+      Link head;
+      LinkPtr last = nullptr;
+    };
+
+   public:
+    constexpr Sorter(Head& chain, Less& less) noexcept
+        : chain_(chain), less_(less), rest_(chain.before.next) {
+      chain.before.next = nullptr;
+    }
+    Sorter(const Sorter&) = delete;
+    Sorter& operator=(const Sorter&) = delete;
+
+    constexpr void Sort() {
+      while (rest_ != nullptr) {
+        // The next node is a run of one; carried up as long as a run of its
+        // size is there to merge with, the earlier run first.
+        carry_ = {{rest_}, rest_};
+        rest_ = rest_->next;
+        carry_.last->next = nullptr;
+        std::size_t level = 0;
+        for (; level < fill_ && runs_[level].head.next != nullptr; ++level) {
+          Merge(runs_[level], carry_);
+          carry_ = std::exchange(runs_[level], {});
+        }
+        runs_[level] = std::exchange(carry_, {});
+        if (level == fill_) {
+          ++fill_;
+        }
+      }
+      // The higher a run, the earlier its nodes came.
+      for (std::size_t level = 1; level < fill_; ++level) {
+        Merge(runs_[level], runs_[level - 1]);
+      }
+      chain_.before.next = runs_[fill_ - 1].head.next;
+      chain_.last = runs_[fill_ - 1].last;
+      done_ = true;
+    }
+
+    // Only a throwing comparison leaves nodes in the runs: they all go back
+    // into the chain, in no particular order.
+    constexpr ~Sorter() {
+      if (done_) {
+        return;
+      }
+      LinkPtr tail = chain_.Before();
+      const auto append = [&tail](LinkPtr first) {
+        tail->next = first;
+        while (tail->next != nullptr) {
+          tail = tail->next;
+        }
+      };
+      append(carry_.head.next);
+      for (std::size_t level = 0; level < fill_; ++level) {
+        append(runs_[level].head.next);
+      }
+      append(rest_);
+      chain_.last = tail;
+    }
+
+   private:
+    // Merges `later` into `earlier`, leaving `later` empty.
+    constexpr void Merge(Run& earlier, Run& later) {
+      MergeRuns(PointerTo<LinkPtr>(earlier.head), earlier.last, PointerTo<LinkPtr>(later.head),
+                later.last, less_);
+    }
+
+    Head& chain_;
+    Less& less_;
+    LinkPtr rest_;
+    Run carry_;
+    // Run k holds 2^k nodes, or none; the chain's size bounds k.
+    Run runs_[sizeof(std::size_t) * CHAR_BIT + 1];
+    std::size_t fill_ = 0;
+    bool done_ = false;
+  };
+};
+
+}  // namespace detail
+}  // namespace linked
+
+#endif  // LINKED_LIST_DETAIL_LINK_ALGORITHMS_HPP_
