@@ -14,7 +14,7 @@
 # nothing else gets in its way. Prints a table of the times, the ratios
 # (1)/(3) and (2)/(4), and beside them the preprocessed line counts, which
 # are exact where the times are not. Times are for reading; CI checks only
-# the line counts (tests/check_include_cost.cmake).
+# the line counts (tests/cmake/check_include_cost.cmake).
 #
 #   bench/compile_cost.sh [--rounds N]    (default 5)
 set -euo pipefail

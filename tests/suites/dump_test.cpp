@@ -375,7 +375,7 @@ TEST(TextFormTest, TheGlobalLocaleDoesNotGroupDigits) {
 }
 
 // A type without operator<< can use every operation but the dump, whose
-// misuse tests/misuse_no_text_form.cpp shows.
+// misuse tests/misuse/no_text_form.cpp shows.
 struct Unprintable {
   int id;
   bool operator==(const Unprintable&) const = default;

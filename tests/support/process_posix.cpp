@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// tests/process.hpp on POSIX: posix_spawn, pipes, a pseudo-terminal,
+// tests/support/process.hpp on POSIX: posix_spawn, pipes, a pseudo-terminal,
 // /dev/full, and strace to see the write calls.
 #include <fcntl.h>
 #include <gtest/gtest.h>

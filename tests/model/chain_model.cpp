@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The runs of tests/chain_model.hpp that chain_model_test.cpp and
+// The runs of tests/model/chain_model.hpp that chain_model_test.cpp and
 // chain_fuzz.cpp take, compiled here once for both.
 #include "chain_model.hpp"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A libFuzzer target for the comparison of tests/chain_model.hpp: the first
+// A libFuzzer target for the comparison of tests/model/chain_model.hpp: the first
 // byte picks an element type and allocator, as the rows of
 // chain_model_test.cpp do, and the rest choose the steps. A step where a
 // Chain and std::forward_list part ways prints the steps that led there and

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Dumps the long chain of tests/long_dump.hpp to standard output. Where the
+// Dumps the long chain of tests/support/long_dump.hpp to standard output. Where the
 // system is POSIX, after arranging what its arguments name, either or both
 // of:
 //   nonblocking  sets O_NONBLOCK on standard output, so a full pipe answers

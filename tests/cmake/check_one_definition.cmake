@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Builds SOURCE (tests/one_definition.cpp) with COMPILER, a g++, as four units
+# Builds SOURCE (tests/compile/one_definition.cpp) with COMPILER, a g++, as four units
 # that differ in LINKED_NO_POSIX_WRITE=1 and -fno-exceptions, and main, in
 # BINARY_DIR, and links them into one program, all with -flto -Wodr -Werror:
 # link-time optimisation compares the layout of every class that two units

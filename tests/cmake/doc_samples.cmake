@@ -8,6 +8,10 @@
 
 include(CheckIncludeFileCXX)
 
+# Where check_sample.cmake is, known as this file is included: inside the
+# function below, CMAKE_CURRENT_LIST_DIR is the caller's.
+set(linked_doc_samples_dir ${CMAKE_CURRENT_LIST_DIR})
+
 # Adds the samples of `page` as tests named sample.<page name>.<n>.
 function(linked_add_doc_samples page)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
@@ -67,7 +71,7 @@ function(linked_add_doc_samples page)
     target_link_libraries(${test} PRIVATE linked::list linked_warnings)
     add_test(NAME ${test}
       COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${test}> -DEXPECTED=${expected_file}
-        "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${CMAKE_CURRENT_LIST_DIR}/check_sample.cmake)
+        "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${linked_doc_samples_dir}/check_sample.cmake)
     # Samples may write files; they do it here.
     set_tests_properties(${test} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/samples)
   endwhile()

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // linked::Chain against std::forward_list: a few thousand random steps from a
 // fixed seed, for each element type and allocator in the table, each step
-// compared with forward_list's (tests/chain_model.hpp says what is checked).
+// compared with forward_list's (tests/model/chain_model.hpp says what is checked).
 #include "chain_model.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// tests/process.hpp on Windows: CreateProcess, named pipes in message mode,
+// tests/support/process.hpp on Windows: CreateProcess, named pipes in message mode,
 // scratch files deleted on close. A pipe in message mode keeps each WriteFile
 // as a message of its own, however the reader reads, so the messages are the
 // write calls; that works the same on Windows and under wine, where a trace

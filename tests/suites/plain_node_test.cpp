@@ -3,8 +3,6 @@
 // objects a chain should hold, not only their values. Walks use the std::
 // algorithms on begin() and end(): libc++ 14 has the range concepts but not
 // yet the std::ranges algorithms.
-#include "list/node.hpp"
-
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -25,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "list/node.hpp"
 #include "nodes_of.hpp"
 
 namespace {

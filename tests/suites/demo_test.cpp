@@ -2,7 +2,7 @@
 // Runs the built demo as a separate process and checks its whole transcript,
 // how it reaches standard output, and that failed writes leave it unharmed.
 // Runs the example, long_line and long_dump too, to see how their lines are
-// written. The processes are started by tests/process.hpp, the one part that
+// written. The processes are started by tests/support/process.hpp, the one part that
 // differs between POSIX and Windows; every test here runs on both, or skips
 // itself where its stdout or mode cannot be had and says why.
 #include <gtest/gtest-spi.h>
