@@ -227,14 +227,14 @@ class Chain : private detail::ChainBase<T, Alloc> {
     if (this == std::addressof(other)) {
       return *this;
     }
-    if constexpr (Base::kPropagatesOnMove) {
-      this->TakeNodesAndAllocator(other);
-    } else if (this->SharesAllocatorWith(other)) {
-      this->TakeNodesAndAllocator(other);
-    } else {
-      assign(std::make_move_iterator(other.begin()), std::make_move_iterator(other.end()));
-      other.clear();
+    if constexpr (!Base::kPropagatesOnMove) {
+      if (!this->SharesAllocatorWith(other)) {
+        assign(std::make_move_iterator(other.begin()), std::make_move_iterator(other.end()));
+        other.clear();
+        return *this;
+      }
     }
+    this->TakeNodesAndAllocator(other);
     return *this;
   }
 
@@ -625,7 +625,7 @@ class Chain : private detail::ChainBase<T, Alloc> {
   // `comp` as the link algorithms take a comparison: of two links, by the
   // values of their nodes.
   template <class Compare>
-  static constexpr auto LinksBy(Compare& comp) noexcept {
+  static constexpr auto LinksBy(Compare& comp) {
     return [&comp](LinkPtr left, LinkPtr right) {
       return static_cast<bool>(comp(ValueOf(left), ValueOf(right)));
     };
