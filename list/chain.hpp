@@ -35,6 +35,7 @@
 #include <iosfwd>
 #include <type_traits>
 #include <utility>
+#include <version>
 
 #include "list/detail/chain_base.hpp"
 #include "list/detail/chain_node.hpp"
@@ -43,6 +44,18 @@
 #include "list/detail/standard_parts.hpp"
 #include "list/node_allocation.hpp"
 #include "list/printable.hpp"
+
+// linked::pmr::Chain, wherever the library has <memory_resource>. That
+// header would more than double what every unit that includes the list
+// compiles; <forward_list> is a quarter of it, and declares
+// std::pmr::polymorphic_allocator, which its own std::pmr::forward_list
+// names. libc++ 14 has only <experimental/memory_resource>, and no alias.
+#if defined(__cpp_lib_memory_resource)
+#include <forward_list>
+#define LINKED_CHAIN_HAS_PMR 1
+#else
+#define LINKED_CHAIN_HAS_PMR 0
+#endif
 
 namespace linked {
 
@@ -79,22 +92,44 @@ concept RangeOf = requires(Range& range) {
     std::sentinel_for<RangeSentinel<Range>, RangeIterator<Range>>&&
         std::convertible_to<std::iter_reference_t<RangeIterator<Range>>, T>;
 
-// The order of two values as the standard containers' <=> takes it: their
-// own <=> where they have one, else from <.
+// What the standard containers' <=> asks of T where T has no <=>: a < that
+// answers both ways.
+template <class B>
+concept BooleanTestable = std::convertible_to<B, bool> && requires(B&& test) {
+  { !std::forward<B>(test) } -> std::convertible_to<bool>;
+};
 template <class T>
-constexpr auto SynthThreeWay(const T& left, const T& right) {
-  if constexpr (std::three_way_comparable<T>) {
-    return left <=> right;
-  } else {
-    if (left < right) {
-      return std::weak_ordering::less;
+concept LessThanComparable = requires(const T& left, const T& right) {
+  { left < right } -> BooleanTestable;
+  { right < left } -> BooleanTestable;
+};
+
+// The order of two values as the standard containers' <=> takes it: their
+// own <=> where they have one, else from <. Callable only where T has one
+// of the two, so that a <=> declared with its result drops out of overload
+// resolution for any other T.
+struct SynthThreeWayFn {
+  template <class T>
+  requires std::three_way_comparable<T> || LessThanComparable<T>
+  constexpr auto operator()(const T& left, const T& right) const {
+    if constexpr (std::three_way_comparable<T>) {
+      return left <=> right;
+    } else {
+      if (left < right) {
+        return std::weak_ordering::less;
+      }
+      if (right < left) {
+        return std::weak_ordering::greater;
+      }
+      return std::weak_ordering::equivalent;
     }
-    if (right < left) {
-      return std::weak_ordering::greater;
-    }
-    return std::weak_ordering::equivalent;
   }
-}
+};
+inline constexpr SynthThreeWayFn SynthThreeWay{};
+
+template <class T>
+using SynthThreeWayResult =
+    decltype(SynthThreeWay(std::declval<const T&>(), std::declval<const T&>()));
 
 }  // namespace detail
 
@@ -136,8 +171,8 @@ class Chain : private detail::ChainBase<T, Alloc> {
   using const_reference = const T&;
   using size_type = std::size_t;
   using difference_type = std::ptrdiff_t;
-  using iterator = detail::ChainIterator<T, typename Base::VoidPtr, false>;
-  using const_iterator = detail::ChainIterator<T, typename Base::VoidPtr, true>;
+  using iterator = detail::ChainIterator<T, typename Base::VoidPtr, std::false_type>;
+  using const_iterator = detail::ChainIterator<T, typename Base::VoidPtr, std::true_type>;
 
   // Construction and assignment. A chain made from values copies them into
   // new nodes, in order, one allocation each; if a copy or an allocation
@@ -386,7 +421,9 @@ class Chain : private detail::ChainBase<T, Alloc> {
     return iterator(prev->next);
   }
   constexpr iterator erase_after(const_iterator pos, const_iterator last) {
-    this->EraseBetween(pos.link_, last.link_);
+    if (pos != last) {  // (pos, pos) holds nothing
+      this->EraseBetween(pos.link_, last.link_);
+    }
     return iterator(last.link_);
   }
 
@@ -433,8 +470,8 @@ class Chain : private detail::ChainBase<T, Alloc> {
                               const_iterator last) noexcept {
     const LinkPtr prev = first.link_;
     const LinkPtr stop = last.link_;
-    if (prev->next == stop) {
-      return;
+    if (prev == stop || prev->next == stop) {
+      return;  // (first, last) holds nothing
     }
     LinkPtr end = prev->next;
     size_type count = 1;
@@ -510,39 +547,6 @@ class Chain : private detail::ChainBase<T, Alloc> {
   // Reverses the order of the elements, relinking them. Walks the chain once.
   constexpr void reverse() noexcept { Links::Reverse(head_); }
 
-  // Compares the elements in order: equal when both chains hold equal
-  // elements, which is seen at once when their sizes differ; ordered as
-  // their first unequal elements are, or as their sizes are when one chain
-  // is the other's beginning.
-  friend constexpr bool operator==(const Chain& left,
-                                   const Chain& right) requires std::equality_comparable<T> {
-    if (left.size() != right.size()) {
-      return false;
-    }
-    LinkPtr other = right.head_.before.next;
-    for (LinkPtr currPos = left.head_.before.next; currPos != nullptr; currPos = currPos->next) {
-      if (!(ValueOf(currPos) == ValueOf(other))) {
-        return false;
-      }
-      other = other->next;
-    }
-    return true;
-  }
-  friend constexpr auto operator<=>(const Chain& left, const Chain& right) requires(
-      std::three_way_comparable<T> || requires(const T& value) { value < value; }) {
-    LinkPtr other = right.head_.before.next;
-    for (LinkPtr currPos = left.head_.before.next; currPos != nullptr && other != nullptr;
-         currPos = currPos->next, other = other->next) {
-      if (const auto order = detail::SynthThreeWay(ValueOf(currPos), ValueOf(other));
-          std::is_neq(order)) {
-        return order;
-      }
-    }
-    using Order =
-        decltype(detail::SynthThreeWay(std::declval<const T&>(), std::declval<const T&>()));
-    return static_cast<Order>(left.size() <=> right.size());
-  }
-
   // The list's own operations. Positions are counted from 0 at the first
   // element.
 
@@ -600,21 +604,61 @@ class Chain : private detail::ChainBase<T, Alloc> {
   // Writes every element, in order, to standard output, or to `out`, one line
   // each as Node's GoToEndWithOutput does: "{", the value, " ", the address
   // of the next element (&*std::next(it)) or "<nil>" on the last, "}". An
-  // empty chain writes nothing. Walks the whole chain.
+  // empty chain writes nothing. Walks the whole chain. Templates, with
+  // nothing to choose, so that they are compiled only where they are
+  // called: an explicit instantiation of a Chain of a T without a text form,
+  // or in a unit without <ostream>, leaves them out.
+  template <std::same_as<T> Value = T>
   void GoToEndWithOutput() const {
-    if constexpr (detail::HasTextForm<T, detail::DumpOf::kChain>()) {
+    if constexpr (detail::HasTextForm<Value, detail::DumpOf::kChain>()) {
       if (!empty()) {
-        detail::WriteLines<T, detail::DumpOf::kChain>(FirstNode(), ShownAddress{},
-                                                      detail::StdoutSink{});
+        detail::WriteLines<Value, detail::DumpOf::kChain>(FirstNode(), ShownAddress{},
+                                                          detail::StdoutSink{});
       }
     }
   }
-  void GoToEndWithOutput(std::ostream& out) const {
+  template <std::same_as<std::ostream> Stream = std::ostream>
+  void GoToEndWithOutput(std::type_identity_t<Stream>& out) const {
     if constexpr (detail::HasTextForm<T, detail::DumpOf::kChain>()) {
       if (!empty()) {
         detail::WriteLinesTo<T, detail::DumpOf::kChain>(out, FirstNode(), ShownAddress{});
       }
     }
+  }
+
+  // Compares the elements in order: equal when both chains hold equal
+  // elements, which is seen at once when their sizes differ; ordered as
+  // their first unequal elements are, or as their sizes are when one chain
+  // is the other's beginning. == is declared for every T, as forward_list's
+  // is: T's == is needed only where it is called, so that a T that holds a
+  // Chain of itself may default its own ==, and concepts such as
+  // std::totally_ordered see a Chain as they see a forward_list. <=> is
+  // there wherever T has <=> or <.
+  friend constexpr bool operator==(const Chain& left, const Chain& right) {
+    if (left.size() != right.size()) {
+      return false;
+    }
+    LinkPtr other = right.head_.before.next;
+    for (LinkPtr currPos = left.head_.before.next; currPos != nullptr; currPos = currPos->next) {
+      if (!(ValueOf(currPos) == ValueOf(other))) {
+        return false;
+      }
+      other = other->next;
+    }
+    return true;
+  }
+  friend constexpr auto operator<=>(const Chain& left, const Chain& right) requires
+      std::invocable<detail::SynthThreeWayFn, const T&, const T&> {
+    LinkPtr other = right.head_.before.next;
+    for (LinkPtr currPos = left.head_.before.next; currPos != nullptr && other != nullptr;
+         currPos = currPos->next, other = other->next) {
+      if (const auto order =
+              detail::SynthThreeWay(std::as_const(ValueOf(currPos)), std::as_const(ValueOf(other)));
+          std::is_neq(order)) {
+        return order;
+      }
+    }
+    return static_cast<detail::SynthThreeWayResult<T>>(left.size() <=> right.size());
   }
 
  private:
@@ -672,6 +716,19 @@ class Chain : private detail::ChainBase<T, Alloc> {
   }
 };
 
+// Erases from `chain` every element equal to `value`, or for which `pred`
+// is true; returns how many, as C++20's std::erase and std::erase_if do for
+// a forward_list. Found by argument-dependent lookup, so that generic code
+// written as `using std::erase; erase(list, value);` works on either.
+template <class T, class Alloc, class U = T>
+constexpr typename Chain<T, Alloc>::size_type erase(Chain<T, Alloc>& chain, const U& value) {
+  return chain.remove_if([&value](const T& elem) { return elem == value; });
+}
+template <class T, class Alloc, class Pred>
+constexpr typename Chain<T, Alloc>::size_type erase_if(Chain<T, Alloc>& chain, Pred pred) {
+  return chain.remove_if(std::move(pred));
+}
+
 template <detail::LegacyInputIterator It,
           class Alloc = std::allocator<typename std::iterator_traits<It>::value_type>>
 Chain(It, It, Alloc = Alloc()) -> Chain<typename std::iterator_traits<It>::value_type, Alloc>;
@@ -681,6 +738,20 @@ template <class Range,
 Chain(from_range_t, Range&&, Alloc = Alloc())
     -> Chain<std::iter_value_t<detail::RangeIterator<Range>>, Alloc>;
 
+#if LINKED_CHAIN_HAS_PMR
+namespace pmr {
+
+// A Chain whose nodes come from a std::pmr::memory_resource, as
+// std::pmr::forward_list's do: `linked::pmr::Chain<int> chain(&pool)`.
+// Constructing one needs <memory_resource>, as a std::pmr::forward_list does.
+template <class T>
+using Chain = linked::Chain<T, std::pmr::polymorphic_allocator<T>>;
+
+}  // namespace pmr
+#endif
+
 }  // namespace linked
+
+#undef LINKED_CHAIN_HAS_PMR
 
 #endif  // LINKED_LIST_CHAIN_HPP_

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "list/detail/node_walks.hpp"
+#include "list/detail/standard_parts.hpp"
 #include "list/node_allocation.hpp"
 #include "list/plain_node.hpp"
 
@@ -42,7 +43,8 @@ class ChainOwner {
   static_assert(std::is_void_v<Alloc>, "ChainOwner<T, Alloc> needs an allocator as Alloc");
 
  public:
-  [[nodiscard]] constexpr explicit ChainOwner(Node<T>& head) noexcept : head_(&head) {}
+  [[nodiscard]] constexpr explicit ChainOwner(Node<T>& head) noexcept
+      : head_(std::addressof(head)) {}
   ChainOwner(const ChainOwner&) = delete;
   ChainOwner& operator=(const ChainOwner&) = delete;
 
@@ -65,7 +67,7 @@ template <std::equality_comparable T, Allocator Alloc>
 class ChainOwner<T, Alloc> {
  public:
   [[nodiscard]] constexpr ChainOwner(Node<T>& head, const Alloc& alloc) noexcept
-      : head_(&head), nodeAlloc_(alloc) {}
+      : head_(std::addressof(head)), nodeAlloc_(alloc) {}
   ChainOwner(const ChainOwner&) = delete;
   ChainOwner& operator=(const ChainOwner&) = delete;
 

@@ -182,7 +182,7 @@ struct Node {
   // Node alike: `Elem` is either.
   template <class Elem>
   static constexpr Elem& EndOf(Elem& elem) noexcept {
-    Elem* currPos = &elem;
+    Elem* currPos = std::addressof(elem);
     while (currPos->next != nullptr) {
       currPos = currPos->next;
     }
@@ -191,7 +191,7 @@ struct Node {
 
   template <class Elem>
   static constexpr Elem& PositionOf(Elem& elem, std::int64_t len) noexcept {
-    Elem* currPos = &elem;
+    Elem* currPos = std::addressof(elem);
     // Counting the moves from 1 keeps `len` - 1 from overflowing at INT64_MIN.
     for (std::int64_t moves = 1; moves < len && currPos->next != nullptr; ++moves) {
       currPos = currPos->next;

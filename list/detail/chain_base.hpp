@@ -119,7 +119,9 @@ class ChainBase {
     constexpr explicit RunMaker(ChainBase& base) noexcept : base_(base) {}
     RunMaker(const RunMaker&) = delete;
     RunMaker& operator=(const RunMaker&) = delete;
-    constexpr ~RunMaker() { FreeRun(std::to_address(first_.next), nullptr, Deleter{&base_}); }
+    constexpr ~RunMaker() {
+      FreeRun(std::to_address(first_.next), nullptr, Deleter{std::addressof(base_)});
+    }
 
     template <class... Args>
     constexpr void Add(Args&&... args) {

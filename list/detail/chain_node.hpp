@@ -107,9 +107,15 @@ struct ChainHead {
 
 // Walks the values of a chain forward, from a link: before_begin() is the
 // chain's own link, end() a null one. Nothing it offers reaches a link.
-template <class T, class VoidPtr, bool kConst>
+// `IsConst` is std::true_type for a read-only walk, std::false_type
+// otherwise: a type of std's rather than a bool, so that std is among the
+// iterator's associated namespaces and unqualified calls such as
+// next(it) or distance(first, last) find std's, as they do for a
+// forward_list's iterators.
+template <class T, class VoidPtr, class IsConst>
 class ChainIterator {
   using LinkPtr = typename ChainLink<VoidPtr>::Pointer;
+  static constexpr bool kConst = IsConst::value;
 
  public:
   using iterator_concept = std::forward_iterator_tag;
@@ -124,8 +130,8 @@ class ChainIterator {
 
   // Lets an iterator that may write be passed as, or compared with, a
   // read-only one.
-  constexpr operator ChainIterator<T, VoidPtr, true>() const noexcept requires(!kConst) {
-    return ChainIterator<T, VoidPtr, true>(link_);
+  constexpr operator ChainIterator<T, VoidPtr, std::true_type>() const noexcept requires(!kConst) {
+    return ChainIterator<T, VoidPtr, std::true_type>(link_);
   }
 
   constexpr reference operator*() const noexcept { return ValueAt<T, VoidPtr>(link_); }
@@ -141,12 +147,13 @@ class ChainIterator {
     return before;
   }
 
-  friend constexpr bool operator==(const ChainIterator&, const ChainIterator&) = default;
+  // constexpr where the pointer's == is, as a defaulted comparison is.
+  friend bool operator==(const ChainIterator&, const ChainIterator&) = default;
 
  private:
   template <class, class>
   friend class linked::Chain;
-  friend class ChainIterator<T, VoidPtr, !kConst>;
+  friend class ChainIterator<T, VoidPtr, std::bool_constant<!kConst>>;
 
   constexpr explicit ChainIterator(LinkPtr link) noexcept : link_(link) {}
 

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "list/detail/line_buffer.hpp"
+#include "list/detail/standard_parts.hpp"
 #include "list/printable.hpp"
 
 namespace linked {
@@ -166,7 +167,7 @@ class StreamLine {
 
  private:
   ValueBuffer<T> buffer_;
-  typename StreamTypes<T>::ostream out_{&buffer_};
+  typename StreamTypes<T>::ostream out_{std::addressof(buffer_)};
   typename StreamTypes<T>::ios defaults_{nullptr};  // the format state every value starts from
 };
 
