@@ -39,6 +39,7 @@
 
 #include "list/detail/chain_base.hpp"
 #include "list/detail/chain_node.hpp"
+#include "list/detail/checks.hpp"
 #include "list/detail/node_lines.hpp"
 #include "list/detail/node_walks.hpp"
 #include "list/detail/standard_parts.hpp"
@@ -342,8 +343,14 @@ class Chain : private detail::ChainBase<T, Alloc> {
 
   // Access. front() needs a non-empty chain.
 
-  [[nodiscard]] constexpr reference front() { return ValueOf(head_.before.next); }
-  [[nodiscard]] constexpr const_reference front() const { return ValueOf(head_.before.next); }
+  [[nodiscard]] constexpr reference front() {
+    LINKED_EXPECT(!empty(), "front()", "the chain is empty");
+    return ValueOf(head_.before.next);
+  }
+  [[nodiscard]] constexpr const_reference front() const {
+    LINKED_EXPECT(!empty(), "front()", "the chain is empty");
+    return ValueOf(head_.before.next);
+  }
 
   // Inserting and erasing.
 
@@ -368,13 +375,16 @@ class Chain : private detail::ChainBase<T, Alloc> {
 
   template <class... Args>
   constexpr iterator emplace_after(const_iterator pos, Args&&... args) {
-    return iterator(Links::LinkAfter(head_, pos.link_, this->NewNode(std::forward<Args>(args)...)));
+    LINKED_EXPECT(pos.link_ != nullptr, "emplace_after(pos, args...)", "pos is end()");
+    return LinkNewAfter(pos, std::forward<Args>(args)...);
   }
   constexpr iterator insert_after(const_iterator pos, const T& value) {
-    return emplace_after(pos, value);
+    LINKED_EXPECT(pos.link_ != nullptr, "insert_after(pos, value)", "pos is end()");
+    return LinkNewAfter(pos, value);
   }
   constexpr iterator insert_after(const_iterator pos, T&& value) {
-    return emplace_after(pos, std::move(value));
+    LINKED_EXPECT(pos.link_ != nullptr, "insert_after(pos, value)", "pos is end()");
+    return LinkNewAfter(pos, std::move(value));
   }
 
   // Inserts after `pos` `count` copies of `value`, the values of [first,
@@ -382,10 +392,12 @@ class Chain : private detail::ChainBase<T, Alloc> {
   // last one inserted, or `pos` if none was. Makes every node before linking
   // any, so it changes nothing if it throws.
   constexpr iterator insert_after(const_iterator pos, size_type count, const T& value) {
+    LINKED_EXPECT(pos.link_ != nullptr, "insert_after(pos, count, value)", "pos is end()");
     return iterator(Links::LinkAfter(head_, pos.link_, this->MakeCopies(count, value)));
   }
   template <detail::LegacyInputIterator It>
   constexpr iterator insert_after(const_iterator pos, It first, It last) {
+    LINKED_EXPECT(pos.link_ != nullptr, "insert_after(pos, first, last)", "pos is end()");
     return iterator(
         Links::LinkAfter(head_, pos.link_, this->MakeNodes(std::move(first), std::move(last))));
   }
@@ -394,6 +406,7 @@ class Chain : private detail::ChainBase<T, Alloc> {
   }
   template <detail::RangeOf<T> Range>
   constexpr iterator insert_range_after(const_iterator pos, Range&& range) {
+    LINKED_EXPECT(pos.link_ != nullptr, "insert_range_after(pos, range)", "pos is end()");
     return iterator(Links::LinkAfter(
         head_, pos.link_, this->MakeNodes(std::ranges::begin(range), std::ranges::end(range))));
   }
@@ -408,19 +421,23 @@ class Chain : private detail::ChainBase<T, Alloc> {
   }
 
   // Erases the first element; needs a non-empty chain.
-  constexpr void pop_front() { erase_after(before_begin()); }
+  constexpr void pop_front() {
+    LINKED_EXPECT(!empty(), "pop_front()", "the chain is empty");
+    EraseOneAfter(head_.Before());
+  }
 
   // Erases the element after `pos`, or those between `pos` and `last`;
   // returns an iterator to the element after those erased. Walks the erased
   // elements only.
   constexpr iterator erase_after(const_iterator pos) {
-    const LinkPtr prev = pos.link_;
-    const LinkPtr doomed = prev->next;
-    Links::UnlinkAfter(head_, prev, doomed, 1);
-    this->DeleteNode(std::to_address(doomed));
-    return iterator(prev->next);
+    LINKED_EXPECT(pos.link_ != nullptr, "erase_after(pos)", "pos is end()");
+    LINKED_EXPECT(pos.link_->next != nullptr, "erase_after(pos)", "pos is the last element");
+    return iterator(EraseOneAfter(pos.link_));
   }
   constexpr iterator erase_after(const_iterator pos, const_iterator last) {
+    LINKED_EXPECT(pos.link_ != nullptr, "erase_after(pos, last)", "pos is end()");
+    LINKED_EXPECT_WALK(Follows(last.link_, pos.link_), "erase_after(pos, last)",
+                       "last does not follow pos");
     if (pos != last) {  // (pos, pos) holds nothing
       this->EraseBetween(pos.link_, last.link_);
     }
@@ -446,6 +463,10 @@ class Chain : private detail::ChainBase<T, Alloc> {
   // and `pos` outside what moves. Walks nothing, but the last form walks
   // the elements it moves.
   constexpr void splice_after(const_iterator pos, Chain& other) noexcept {
+    LINKED_EXPECT(pos.link_ != nullptr, "splice_after(pos, other)", "pos is end()");
+    LINKED_EXPECT(this != std::addressof(other), "splice_after(pos, other)", "other is this chain");
+    LINKED_EXPECT(this->SharesAllocatorWith(other), "splice_after(pos, other)",
+                  "the allocators compare unequal");
     if (!other.empty()) {
       Links::LinkAfter(head_, pos.link_, Links::UnlinkAll(other.head_));
     }
@@ -454,6 +475,13 @@ class Chain : private detail::ChainBase<T, Alloc> {
     splice_after(pos, other);
   }
   constexpr void splice_after(const_iterator pos, Chain& other, const_iterator i) noexcept {
+    LINKED_EXPECT(pos.link_ != nullptr, "splice_after(pos, other, i)", "pos is end()");
+    LINKED_EXPECT(i.link_ != nullptr, "splice_after(pos, other, i)", "i is end()");
+    LINKED_EXPECT(i.link_->next != nullptr, "splice_after(pos, other, i)", "i is the last element");
+    LINKED_EXPECT(this->SharesAllocatorWith(other), "splice_after(pos, other, i)",
+                  "the allocators compare unequal");
+    LINKED_EXPECT_WALK(other.Follows(i.link_, other.head_.Before()), "splice_after(pos, other, i)",
+                       "i is not in other");
     const LinkPtr prev = i.link_;
     const LinkPtr moved = prev->next;
     const LinkPtr to = pos.link_;
@@ -468,6 +496,16 @@ class Chain : private detail::ChainBase<T, Alloc> {
   }
   constexpr void splice_after(const_iterator pos, Chain& other, const_iterator first,
                               const_iterator last) noexcept {
+    LINKED_EXPECT(pos.link_ != nullptr, "splice_after(pos, other, first, last)", "pos is end()");
+    LINKED_EXPECT(first.link_ != nullptr, "splice_after(pos, other, first, last)",
+                  "first is end()");
+    LINKED_EXPECT(this->SharesAllocatorWith(other), "splice_after(pos, other, first, last)",
+                  "the allocators compare unequal");
+    LINKED_EXPECT_WALK(
+        other.Follows(first.link_, other.head_.Before()) && other.Follows(last.link_, first.link_),
+        "splice_after(pos, other, first, last)", "first and last are not a range of other");
+    LINKED_EXPECT_WALK(!Between(pos.link_, first.link_, last.link_),
+                       "splice_after(pos, other, first, last)", "pos is in (first, last)");
     const LinkPtr prev = first.link_;
     const LinkPtr stop = last.link_;
     if (prev == stop || prev->next == stop) {
@@ -528,7 +566,12 @@ class Chain : private detail::ChainBase<T, Alloc> {
   template <class Compare>
   constexpr void merge(Chain& other, Compare comp) {
     if (this != std::addressof(other)) {
+      LINKED_EXPECT(this->SharesAllocatorWith(other), "merge(other)",
+                    "the allocators compare unequal");
       auto less = LinksBy(comp);
+      LINKED_EXPECT_WALK(
+          IsSorted(head_.before.next, less) && IsSorted(other.head_.before.next, less),
+          "merge(other)", "the chains are not sorted");
       Links::Merge(head_, other.head_, less);
     }
   }
@@ -662,6 +705,53 @@ class Chain : private detail::ChainBase<T, Alloc> {
   }
 
  private:
+  // Called by emplace_after and insert_after.
+  template <class... Args>
+  constexpr iterator LinkNewAfter(const_iterator pos, Args&&... args) {
+    return iterator(Links::LinkAfter(head_, pos.link_, this->NewNode(std::forward<Args>(args)...)));
+  }
+
+  // Called by erase_after(pos) and pop_front(): erases the node after
+  // `prev`; returns what now follows `prev`.
+  constexpr LinkPtr EraseOneAfter(LinkPtr prev) noexcept {
+    const LinkPtr doomed = prev->next;
+    Links::UnlinkAfter(head_, prev, doomed, 1);
+    this->DeleteNode(std::to_address(doomed));
+    return prev->next;
+  }
+
+  // The walks of the debug checks (list/detail/checks.hpp).
+
+  // Whether `link` is `from` or a link after it in this chain; end() (null)
+  // follows every link.
+  constexpr bool Follows(LinkPtr link, LinkPtr from) const noexcept {
+    for (LinkPtr currPos = from; currPos != nullptr; currPos = currPos->next) {
+      if (currPos == link) {
+        return true;
+      }
+    }
+    return link == nullptr;
+  }
+  // Whether `link` is one of the nodes between `first` and `last`.
+  static constexpr bool Between(LinkPtr link, LinkPtr first, LinkPtr last) noexcept {
+    for (LinkPtr currPos = first->next; currPos != last; currPos = currPos->next) {
+      if (currPos == link) {
+        return true;
+      }
+    }
+    return false;
+  }
+  template <class LinkLess>
+  static constexpr bool IsSorted(LinkPtr first, LinkLess& less) {
+    for (LinkPtr currPos = first; currPos != nullptr && currPos->next != nullptr;
+         currPos = currPos->next) {
+      if (less(currPos->next, currPos)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   struct Less {
     constexpr bool operator()(const T& left, const T& right) const { return left < right; }
   };
@@ -753,5 +843,7 @@ using Chain = linked::Chain<T, std::pmr::polymorphic_allocator<T>>;
 }  // namespace linked
 
 #undef LINKED_CHAIN_HAS_PMR
+#undef LINKED_EXPECT
+#undef LINKED_EXPECT_WALK
 
 #endif  // LINKED_LIST_CHAIN_HPP_

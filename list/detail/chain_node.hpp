@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "list/detail/checks.hpp"
 #include "list/detail/standard_parts.hpp"
 
 namespace linked {
@@ -134,16 +135,20 @@ class ChainIterator {
     return ChainIterator<T, VoidPtr, std::true_type>(link_);
   }
 
-  constexpr reference operator*() const noexcept { return ValueAt<T, VoidPtr>(link_); }
+  constexpr reference operator*() const noexcept {
+    LINKED_EXPECT(link_ != nullptr, "iterator::operator*()", "the iterator is end()");
+    return ValueAt<T, VoidPtr>(link_);
+  }
   constexpr pointer operator->() const noexcept { return std::addressof(**this); }
 
   constexpr ChainIterator& operator++() noexcept {
+    LINKED_EXPECT(link_ != nullptr, "iterator::operator++()", "the iterator is end()");
     link_ = link_->next;
     return *this;
   }
   constexpr ChainIterator operator++(int) noexcept {
     const ChainIterator before = *this;
-    link_ = link_->next;
+    ++*this;
     return before;
   }
 
