@@ -368,7 +368,7 @@ class Chain : private detail::ChainBase<T, Alloc> {
 
   template <class... Args>
   constexpr reference emplace_back(Args&&... args) {
-    return ValueOf(Links::LinkAfter(head_, head_.last, this->NewNode(std::forward<Args>(args)...)));
+    return ValueOf(Links::LinkLast(head_, this->NewNode(std::forward<Args>(args)...)));
   }
   constexpr void push_back(const T& value) { emplace_back(value); }
   constexpr void push_back(T&& value) { emplace_back(std::move(value)); }
@@ -416,8 +416,7 @@ class Chain : private detail::ChainBase<T, Alloc> {
   }
   template <detail::RangeOf<T> Range>
   constexpr void append_range(Range&& range) {
-    Links::LinkAfter(head_, head_.last,
-                     this->MakeNodes(std::ranges::begin(range), std::ranges::end(range)));
+    Links::LinkLast(head_, this->MakeNodes(std::ranges::begin(range), std::ranges::end(range)));
   }
 
   // Erases the first element; needs a non-empty chain.
@@ -619,9 +618,9 @@ class Chain : private detail::ChainBase<T, Alloc> {
 
   // Returns an iterator to the last element, or before_begin() in an empty
   // chain, so that insert_after(GoToEnd(), v) always appends. Walks nothing.
-  [[nodiscard]] constexpr iterator GoToEnd() noexcept { return iterator(head_.last); }
+  [[nodiscard]] constexpr iterator GoToEnd() noexcept { return iterator(head_.LastOrBefore()); }
   [[nodiscard]] constexpr const_iterator GoToEnd() const noexcept {
-    return const_iterator(head_.last);
+    return const_iterator(head_.LastOrBefore());
   }
 
   // Returns an iterator to the element at position `len` - 1, or to the last
@@ -635,7 +634,7 @@ class Chain : private detail::ChainBase<T, Alloc> {
   [[nodiscard]] constexpr const_iterator GoToPosition(std::int64_t len) const noexcept {
     const size_type size = head_.size;
     if (size <= 1 || (len > 1 && static_cast<std::uint64_t>(len - 1) >= size - 1)) {
-      return const_iterator(head_.last);
+      return const_iterator(head_.LastOrBefore());
     }
     LinkPtr currPos = head_.before.next;
     for (std::int64_t moves = 1; moves < len; ++moves) {
@@ -795,7 +794,7 @@ class Chain : private detail::ChainBase<T, Alloc> {
   template <class... Value>
   constexpr void ResizeTo(size_type count, const Value&... value) {
     if (count >= head_.size) {
-      Links::LinkAfter(head_, head_.last, this->MakeCopies(count - head_.size, value...));
+      Links::LinkLast(head_, this->MakeCopies(count - head_.size, value...));
       return;
     }
     LinkPtr prev = head_.Before();

@@ -162,19 +162,49 @@ class ChainBase {
     return maker.Release();
   }
 
-  // Appends in a constructor, where the destructor frees what a throw leaves.
+  // Appends in a constructor, a node from each element of [first, last) or
+  // `count` nodes from `value...`, where the destructor frees what a throw
+  // leaves.
   template <class It, class Sentinel>
   constexpr void AppendAll(It first, Sentinel last) {
+    Appender appender(head_);
     for (; first != last; ++first) {
-      Links::LinkAfter(head_, head_.last, NewNode(*first));
+      appender.Add(NewNode(*first));
     }
   }
   template <class... Value>
   constexpr void AppendCopies(std::size_t count, const Value&... value) {
+    Appender appender(head_);
     for (; count != 0; --count) {
-      Links::LinkAfter(head_, head_.last, NewNode(value...));
+      appender.Add(NewNode(value...));
     }
   }
+
+  // Links nodes one by one behind the last, keeping the last node and the
+  // count itself, where the compiler can hold them in registers across the
+  // allocations, and writing them to the head once, as it goes, however it
+  // goes. Each node added has a null next, as a new node does.
+  class Appender {
+   public:
+    constexpr explicit Appender(ChainHead<VoidPtr>& head) noexcept
+        : head_(head), last_(head.LastOrBefore()), count_(head.size) {}
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+    constexpr ~Appender() {
+      head_.last = head_.AsLast(last_);
+      head_.size = count_;
+    }
+    constexpr void Add(LinkPtr node) noexcept {
+      last_->next = node;
+      last_ = node;
+      ++count_;
+    }
+
+   private:
+    ChainHead<VoidPtr>& head_;
+    LinkPtr last_;
+    std::size_t count_;
+  };
 
   // Handing the allocator on.
 

@@ -79,16 +79,15 @@ constexpr T& ValueAt(const LinkPtr& link) noexcept {
 }
 
 // What a chain keeps beside its nodes: the link before the first node, which
-// before_begin() points to, the last node, and the count of nodes. The last
-// node of an empty chain is its own `before`, so that a head points into
-// itself and is neither copied nor moved: link_algorithms.hpp's Take and Swap
-// move what it holds.
+// before_begin() points to, the last node, and the count of nodes. An empty
+// chain's last is null, so that a head holds no address of its own and moves
+// as three plain words: link_algorithms.hpp's Take and Swap only copy them.
 template <class VoidPtr>
 struct ChainHead {
   using Link = ChainLink<VoidPtr>;
   using LinkPtr = typename Link::Pointer;
 
-  constexpr ChainHead() noexcept : last(Before()) {}
+  ChainHead() = default;
   ChainHead(const ChainHead&) = delete;
   ChainHead& operator=(const ChainHead&) = delete;
   constexpr ~ChainHead() = default;
@@ -97,12 +96,18 @@ struct ChainHead {
   // that may change writes through it; a const one hands it out in
   // read-only iterators.
   constexpr LinkPtr Before() const noexcept {
-    return PointerTo<LinkPtr>(
-        const_cast<Link&>(before));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    return PointerTo<LinkPtr>(const_cast<Link&>(before));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  }
+  // The link to append behind: the last node, or Before() when empty.
+  constexpr LinkPtr LastOrBefore() const noexcept { return last != nullptr ? last : Before(); }
+  // What `last` holds when `link` ends the chain: null where that is
+  // Before().
+  constexpr LinkPtr AsLast(LinkPtr link) const noexcept {
+    return link == Before() ? LinkPtr(nullptr) : link;
   }
 
   Link before;
-  LinkPtr last;
+  LinkPtr last = nullptr;
   std::size_t size = 0;
 };
 

@@ -35,11 +35,13 @@ struct LinkAlgorithms {
     std::size_t count = 0;
   };
 
-  // Links `node` behind `pos`; returns it.
+  // Links `node` behind `pos`; returns it. Whether it is the new last node
+  // is read from the link it takes over, already in hand.
   static constexpr LinkPtr LinkAfter(Head& head, LinkPtr pos, LinkPtr node) noexcept {
-    node->next = pos->next;
+    const LinkPtr next = pos->next;
+    node->next = next;
     pos->next = node;
-    if (pos == head.last) {
+    if (next == nullptr) {
       head.last = node;
     }
     ++head.size;
@@ -51,32 +53,49 @@ struct LinkAlgorithms {
     if (run.count == 0) {
       return pos;
     }
-    run.last->next = pos->next;
+    const LinkPtr next = pos->next;
+    run.last->next = next;
     pos->next = run.first;
-    if (pos == head.last) {
+    if (next == nullptr) {
       head.last = run.last;
     }
     head.size += run.count;
     return run.last;
   }
 
+  // Links `node`, or the run `run`, behind the last node: an append, where
+  // nothing follows what is linked. `node->next` and `run.last->next` are
+  // null, as a node or a run is made.
+  static constexpr LinkPtr LinkLast(Head& head, LinkPtr node) noexcept {
+    head.LastOrBefore()->next = node;
+    head.last = node;
+    ++head.size;
+    return node;
+  }
+  static constexpr void LinkLast(Head& head, const Detached& run) noexcept {
+    if (run.count != 0) {
+      head.LastOrBefore()->next = run.first;
+      head.last = run.last;
+      head.size += run.count;
+    }
+  }
+
   // Unlinks the `count` nodes from `prev`'s successor to `last`, which stay
   // linked to each other.
   static constexpr void UnlinkAfter(Head& head, LinkPtr prev, LinkPtr last,
                                     std::size_t count) noexcept {
-    prev->next = last->next;
-    if (last == head.last) {
-      head.last = prev;
-    }
+    const LinkPtr next = last->next;
+    prev->next = next;
     head.size -= count;
+    if (next == nullptr) {
+      head.last = head.AsLast(prev);
+    }
   }
 
   // Unlinks every node of `head`, leaving it empty; returns them as a run.
   static constexpr Detached UnlinkAll(Head& head) noexcept {
-    const Detached run{head.before.next, head.last, head.size};
-    head.before.next = nullptr;
-    head.last = head.Before();
-    head.size = 0;
+    const Detached run{std::exchange(head.before.next, nullptr), std::exchange(head.last, nullptr),
+                       std::exchange(head.size, 0)};
     return run;
   }
 
@@ -88,7 +107,7 @@ struct LinkAlgorithms {
     const LinkPtr doomed = prev->next;
     prev->next = stop;
     if (stop == nullptr) {
-      head.last = prev;
+      head.last = head.AsLast(prev);
     }
     head.size -= FreeRun(std::to_address(doomed), std::to_address(stop), free);
   }
@@ -97,9 +116,8 @@ struct LinkAlgorithms {
   // left empty.
   static constexpr void Take(Head& into, Head& from) noexcept {
     into.before.next = std::exchange(from.before.next, nullptr);
+    into.last = std::exchange(from.last, nullptr);
     into.size = std::exchange(from.size, 0);
-    into.last = into.size == 0 ? into.Before() : from.last;
-    from.last = from.Before();
   }
 
   // Exchanges the nodes of two heads.
@@ -107,9 +125,6 @@ struct LinkAlgorithms {
     std::swap(left.before.next, right.before.next);
     std::swap(left.last, right.last);
     std::swap(left.size, right.size);
-    // An empty head's last is its own link, which the swap carried across.
-    PointLastOfEmptyHome(left);
-    PointLastOfEmptyHome(right);
   }
 
   // Reverses the order of the nodes. Walks the chain once.
@@ -143,7 +158,7 @@ struct LinkAlgorithms {
         prev = prev->next;
       }
     }
-    head.last = prev;
+    head.last = head.AsLast(prev);
     return doomed.Count();
   }
 
@@ -189,7 +204,7 @@ struct LinkAlgorithms {
         into.size += fromSize - left;
         from.size = left;
         if (left == 0) {
-          from.last = from.Before();
+          from.last = nullptr;
         }
       }
     } settle{into, from, from.size};
@@ -209,12 +224,6 @@ struct LinkAlgorithms {
   }
 
  private:
-  static constexpr void PointLastOfEmptyHome(Head& head) noexcept {
-    if (head.size == 0) {
-      head.last = head.Before();
-    }
-  }
-
   // Merges the run after `from`, which ends at `fromLast`, into the run
   // after `into`, which ends at `intoLast`, and leaves `from` empty; of
   // equal elements, those of `into` come first. Each node of `from` is
@@ -340,7 +349,7 @@ struct LinkAlgorithms {
         append(runs_[level].head.next);
       }
       append(rest_);
-      chain_.last = tail;
+      chain_.last = tail;  // a node: only a chain of two or more is sorted
     }
 
    private:
