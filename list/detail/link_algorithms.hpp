@@ -226,27 +226,37 @@ struct LinkAlgorithms {
  private:
   // Merges the run after `from`, which ends at `fromLast`, into the run
   // after `into`, which ends at `intoLast`, and leaves `from` empty; of
-  // equal elements, those of `into` come first. Each node of `from` is
-  // linked in where it belongs, so both runs stay whole at every step and
-  // a throwing comparison loses no node; `intoLast` changes only when the
-  // rest of `from` goes behind it whole.
+  // equal elements, those of `into` come first. It walks `into` up to where
+  // `from`'s first node goes, then takes every node of `from` that goes
+  // there as one run, and so on: two stores for each run moved, none for
+  // each node. Nodes are relinked only between comparisons, so that when
+  // one throws both runs are whole; `intoLast` changes only when the rest
+  // of `from` goes behind it whole.
   template <class Less>
   static constexpr void MergeRuns(LinkPtr into, LinkPtr& intoLast, LinkPtr from, LinkPtr fromLast,
                                   Less& less) {
-    LinkPtr prev = into;
-    while (from->next != nullptr) {
-      if (prev->next == nullptr) {
-        prev->next = std::exchange(from->next, nullptr);
+    LinkPtr prev = into;  // the last node known to go first
+    for (LinkPtr first = from->next; first != nullptr; first = from->next) {
+      while (prev->next != nullptr && !less(first, prev->next)) {
+        prev = prev->next;
+      }
+      const LinkPtr stop = prev->next;
+      if (stop == nullptr) {
+        prev->next = first;
+        from->next = nullptr;
         intoLast = fromLast;
         return;
       }
-      if (less(from->next, prev->next)) {
-        const LinkPtr taken = from->next;
-        from->next = taken->next;
-        taken->next = prev->next;
-        prev->next = taken;
+      // `first` goes before `stop`, and so may the nodes behind it.
+      LinkPtr last = first;
+      while (last->next != nullptr && less(last->next, stop)) {
+        last = last->next;
       }
-      prev = prev->next;
+      from->next = last->next;
+      last->next = stop;
+      prev->next = first;
+      // What `from` holds now goes after `stop`, which was compared with it.
+      prev = stop;
     }
   }
 
