@@ -7,6 +7,7 @@
 #ifndef LINKED_LIST_DETAIL_NUMBER_TEXT_HPP_
 #define LINKED_LIST_DETAIL_NUMBER_TEXT_HPP_
 
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <concepts>
@@ -183,11 +184,34 @@ inline constexpr std::size_t kMaxAddressLength = 2 + 2 * sizeof(std::uintptr_t);
 // characters, as "0x" and lowercase hexadecimal without leading zeros;
 // returns the end of what it wrote.
 inline char* FormatAddress(char* out, const void* address) noexcept {
+  // Two digits a step, from the back, where std::to_chars takes one: an
+  // address has a dozen, and the dump writes one a line.
+  static constexpr char kPairs[] =
+      "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"
+      "202122232425262728292a2b2c2d2e2f303132333435363738393a3b3c3d3e3f"
+      "404142434445464748494a4b4c4d4e4f505152535455565758595a5b5c5d5e5f"
+      "606162636465666768696a6b6c6d6e6f707172737475767778797a7b7c7d7e7f"
+      "808182838485868788898a8b8c8d8e8f909192939495969798999a9b9c9d9e9f"
+      "a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3b4b5b6b7b8b9babbbcbdbebf"
+      "c0c1c2c3c4c5c6c7c8c9cacbcccdcecfd0d1d2d3d4d5d6d7d8d9dadbdcdddedf"
+      "e0e1e2e3e4e5e6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfeff";
+  auto value = reinterpret_cast<std::uintptr_t>(address);
   *out++ = '0';
   *out++ = 'x';
-  return std::to_chars(out, out + kMaxAddressLength - 2, reinterpret_cast<std::uintptr_t>(address),
-                       16)
-      .ptr;
+  const auto digits = static_cast<std::size_t>((std::bit_width(value | 1U) + 3) / 4);
+  char* const end = out + digits;
+  char* at = end;
+  for (; value > 0xff; value >>= 8) {
+    at -= 2;
+    CopyText(at, {kPairs + 2 * (value & 0xff), 2});
+  }
+  if (value > 0xf) {
+    at -= 2;
+    CopyText(at, {kPairs + 2 * value, 2});
+  } else {
+    *--at = kPairs[2 * value + 1];
+  }
+  return end;
 }
 
 inline constexpr bool kLibraryFormatsLongDouble = LINKED_LIBRARY_FORMATS_LONG_DOUBLE;

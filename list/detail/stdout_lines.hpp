@@ -109,17 +109,27 @@ inline bool AwaitWritable(int descriptor) {
 // noexcept: write and poll are cancellation points, and a cancelled thread
 // unwinds through here.
 //
-// It finds the descriptor or handle behind stdout at each line rather than
-// keep it, so that it holds nothing and is the same class in every
-// configuration (see LINKED_NO_POSIX_WRITE above); a dump still follows
-// stdout when it is reopened.
+// The POSIX writer finds the descriptor behind stdout once for the run, as
+// it is made, and a dump follows stdout when it is reopened between dumps.
+// The class is the same in every configuration (see LINKED_NO_POSIX_WRITE
+// above): the descriptor is there in each, -1 where no POSIX writer made
+// it, and then the POSIX writer finds it at each line, so that every mix of
+// constructors and Write functions still writes each line to standard
+// output, in order. Windows finds its handle at each line.
 class StdoutLines {
  public:
+#if LINKED_HAS_POSIX_WRITE
+  StdoutLines() {
+    FlushStdout();
+    descriptor_ = fileno(stdout);
+  }
+#else
   StdoutLines() { FlushStdout(); }
+#endif
 
 #if LINKED_HAS_POSIX_WRITE
   void Write(Text line) const {
-    const int descriptor = fileno(stdout);
+    const int descriptor = descriptor_ >= 0 ? descriptor_ : fileno(stdout);
     while (line.size != 0) {
       const ssize_t written = ::write(descriptor, line.chars, line.size);
       if (written > 0) {
@@ -144,6 +154,9 @@ class StdoutLines {
     static_cast<void>(std::fflush(stdout));
   }
 #endif
+
+ private:
+  int descriptor_ = -1;
 };
 
 }  // namespace detail

@@ -155,6 +155,21 @@ TEST(DumpTest, TheLongestLinkPrintsWholeBesideTheLongestValue) {
   EXPECT_EQ(ComposedLine(std::string("text"), allBitsSet), "{text" + link);
 }
 
+// An address of every length, each digit count odd and even, prints as
+// printf's %#lx-style "0x" and lowercase hexadecimal without leading zeros.
+TEST(DumpTest, AddressesOfEveryLengthPrintAsPrintfPrintsThem) {
+  for (int bits = 0; bits < static_cast<int>(8 * sizeof(std::uintptr_t)); ++bits) {
+    for (const std::uintptr_t low : {std::uintptr_t{0}, std::uintptr_t{0x5a}, ~std::uintptr_t{0}}) {
+      const std::uintptr_t value =
+          (std::uintptr_t{1} << bits) | (low & ((std::uintptr_t{1} << bits) - 1));
+      char expected[3 + 2 * sizeof(std::uintptr_t)];
+      std::snprintf(expected, sizeof expected, "0x%" PRIxPTR, value);
+      EXPECT_EQ(ComposedLine(12, std::bit_cast<const void*>(value)),
+                "{12 " + std::string(expected) + "}\n");
+    }
+  }
+}
+
 TEST(DumpTest, ACopyAndARepeatPrintTheSameLines) {
   IntNode head{12};
   const ChainOwner owner(head);
