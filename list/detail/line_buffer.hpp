@@ -47,16 +47,25 @@ inline char* CopyText(char* out, Text text) noexcept {
 }
 
 // Holds a line of any length while it is composed, in characters of its own
-// that grow as needed and are kept from one line to the next: a dump of
-// values of similar length allocates for its first lines only. Not a
-// std::string, whose header would cost every unit that includes the list
-// more than all the rest of it.
+// that are kept from one line to the next: the first kInlineLength inside
+// the buffer itself, so that a dump whose lines fit allocates nothing, and
+// past that on the heap, growing as needed, so that a dump of values of
+// similar length allocates for its first long line only. Not a std::string,
+// whose header would cost every unit that includes the list more than all
+// the rest of it.
 class LineBuffer {
  public:
+  // Room for a value of a couple of hundred characters and its link.
+  static constexpr std::size_t kInlineLength = 256;
+
   LineBuffer() = default;
   LineBuffer(const LineBuffer&) = delete;
   LineBuffer& operator=(const LineBuffer&) = delete;
-  ~LineBuffer() { delete[] chars_; }
+  ~LineBuffer() {
+    if (chars_ != inline_) {
+      delete[] chars_;
+    }
+  }
 
   // Empties the line and keeps the room.
   void Clear() noexcept { size_ = 0; }
@@ -97,14 +106,17 @@ class LineBuffer {
     if (size_ != 0) {
       LINKED_MEMCPY(chars, chars_, size_);
     }
-    delete[] chars_;
+    if (chars_ != inline_) {
+      delete[] chars_;
+    }
     chars_ = chars;
     capacity_ = capacity;
   }
 
-  char* chars_ = nullptr;
+  char* chars_ = inline_;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
+  std::size_t capacity_ = kInlineLength;
+  char inline_[kInlineLength]{};
 };
 
 }  // namespace detail

@@ -32,6 +32,34 @@
 #include "list/node.hpp"
 #include "shortest_text.hpp"
 
+// Counts the calls of operator new while `gCountingNews` is set, in this
+// program alone, for the test of what a dump allocates. Every form is
+// replaced, so that no allocation goes past the count, under
+// AddressSanitizer too. Each new is malloc's, and each delete free's, which
+// g++ takes for a mismatch once they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+bool gCountingNews = false;
+int gNews = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (gCountingNews) {
+    ++gNews;
+  }
+  if (void* const storage = std::malloc(size == 0 ? 1 : size)) {
+    return storage;
+  }
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* storage) noexcept { std::free(storage); }
+void operator delete[](void* storage) noexcept { std::free(storage); }
+void operator delete(void* storage, std::size_t /*size*/) noexcept { std::free(storage); }
+void operator delete[](void* storage, std::size_t /*size*/) noexcept { std::free(storage); }
+
 namespace {
 
 using linked::ChainOwner;
@@ -168,6 +196,40 @@ TEST(DumpTest, AddressesOfEveryLengthPrintAsPrintfPrintsThem) {
                 "{12 " + std::string(expected) + "}\n");
     }
   }
+}
+
+// A dump composes every line in one buffer that it keeps from line to line,
+// which holds a line of a couple of hundred characters without the heap: a
+// dump of such lines allocates nothing, however long the chain, whether its
+// values print through operator<< or are strings; longer lines allocate
+// once for the dump.
+TEST(DumpTest, AllocatesNothingForShortLinesAndOnceForLongOnes) {
+  const auto newsDuring = [](const auto& chain) {
+    int news = -1;
+    static_cast<void>(linked_test::CapturedStdout([&chain, &news] {
+      gNews = 0;
+      gCountingNews = true;
+      chain.GoToEndWithOutput();
+      gCountingNews = false;
+      news = gNews;
+    }));
+    return news;
+  };
+  linked::Chain<Point> points;
+  linked::Chain<std::string> words;
+  linked::Chain<std::string> sentences;
+  for (int i = 0; i < 1000; ++i) {
+    points.push_back({i, -i});
+    words.push_back("word " + std::to_string(i));
+    sentences.push_back(std::string(static_cast<std::size_t>(300 + i % 7), 'x'));
+  }
+  linked::Node<Point> head{{1, 2}};
+  const ChainOwner owner(head);
+  head.Add({3, 4});
+  EXPECT_EQ(newsDuring(points), 0);
+  EXPECT_EQ(newsDuring(words), 0);
+  EXPECT_EQ(newsDuring(head), 0);
+  EXPECT_EQ(newsDuring(sentences), 1);
 }
 
 TEST(DumpTest, ACopyAndARepeatPrintTheSameLines) {
