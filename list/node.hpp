@@ -40,6 +40,7 @@
 #include "list/detail/standard_parts.hpp"
 #include "list/node_allocation.hpp"
 #include "list/printable.hpp"
+#include "list/version.hpp"
 
 namespace linked {
 
