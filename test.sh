@@ -41,7 +41,7 @@ if [ -n "$(missing 3)" ]; then
   show_missing
   packages=$(missing 2 | sort -u | xargs)
   if ! debian_like || missing 2 | grep -q '^$'; then
-    echo "Install them, then run $0 again."
+    echo "Install them where CMake looks, as shown, then run $0 again."
     exit 1
   fi
   if [ "$(id -u)" -eq 0 ]; then
