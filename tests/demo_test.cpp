@@ -532,6 +532,18 @@ TEST(ZeroByteWriteTest, DropsTheLineAndEndsWithStatusZero) {
   EXPECT_EQ(result.out, "");
 }
 
+// The write call tests skip where strace is not on PATH, and only there: a
+// harness that missed it would pass them all unrun. The shell looks for it
+// its own way.
+TEST(WriteCallSkipTest, RunsWhereTheShellFindsStrace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows sees each write call without strace";
+#endif
+  const Result found = RunProcess({"/bin/sh", "-c", "command -v strace"}, Stdout::kPipe);
+  EXPECT_EQ(found.ending == "exit status 0", WritesUnseen(Stdout::kPipe).empty())
+      << "the shell found: " << found.out << "; the harness: " << WritesUnseen(Stdout::kPipe);
+}
+
 // A child that never ends is killed at the deadline, and the test that
 // started it fails saying so rather than hang: long_dump blocks on a pipe
 // that nobody reads until it has ended.
