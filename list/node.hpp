@@ -35,5 +35,6 @@
 #include "list/node_allocation.hpp"  // Allocator, what Add and Insert take
 #include "list/plain_node.hpp"       // Node and its operations
 #include "list/printable.hpp"        // Printable, what a dump needs of T
+#include "list/version.hpp"          // LINKED_VERSION and its parts
 
 #endif  // LINKED_LIST_NODE_HPP_

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Fails, naming each, unless nothing is missing: MISSING, what configure did
-# not find, and each program of PROGRAMS (pairs of a name and where it comes
-# from) that is not on PATH now, where the tests look for it.
+# not find (cmake/prerequisites.cmake), and each program of PROGRAMS (pairs
+# of a name and where it comes from) that is not on PATH now, where the tests
+# look for it.
 set(missing ${MISSING})
 set(programs ${PROGRAMS})
 while(programs)
@@ -12,7 +13,7 @@ while(programs)
   endif()
 endwhile()
 if(missing)
-  list(JOIN missing ", " missing)
-  message(FATAL_ERROR "Missing: ${missing}. Install them and configure again to build and run "
-    "every test.")
+  list(JOIN missing "; " missing)
+  message(FATAL_ERROR "Missing: ${missing}. What needs them was left out or skipped: install "
+    "them (./test.sh does, on Debian and Ubuntu) and configure again to build and run every test.")
 endif()

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -486,6 +487,34 @@ INSTANTIATE_TEST_SUITE_P(Stdout, FailedWriteTest,
                          testing::Values(Stdout::kClosed, Stdout::kFull, Stdout::kBrokenPipe),
                          TestNameOf);
 
+// Returns the LD_PRELOAD setting that loads `library` into `program`: behind
+// the sanitizer runtimes that the program loads as libraries (g++'s
+// -fsanitize=address does), since AddressSanitizer stops a program whose
+// runtime is not the first library loaded. glibc's loader lists what a
+// program loads, and runs none of it, when LD_TRACE_LOADED_OBJECTS is set.
+std::string PreloadInto(const std::string& program, const std::string& library) {
+  constexpr std::string_view kRuntimes[] = {"libasan.", "libhwasan.", "liblsan.",
+                                            "libtsan.", "libubsan.",  "libclang_rt."};
+  const Result listed =
+      RunProcess({program}, Stdout::kPipe, {.environment = {"LD_TRACE_LOADED_OBJECTS=1"}});
+  std::string preload = "LD_PRELOAD=";
+  // Lines such as "\tlibasan.so.8 => /lib/x86_64-linux-gnu/libasan.so.8 (0x7f...)".
+  for (const std::string& line : LinesOf(listed.out)) {
+    const std::size_t arrow = line.find(" => ");
+    const std::size_t address = line.rfind(" (");
+    if (arrow == std::string::npos || address == std::string::npos || address < arrow) {
+      continue;
+    }
+    std::string_view name = std::string_view(line).substr(0, arrow);
+    name.remove_prefix(std::min(name.find_first_not_of(" \t"), name.size()));
+    if (std::any_of(std::begin(kRuntimes), std::end(kRuntimes),
+                    [name](std::string_view runtime) { return name.starts_with(runtime); })) {
+      preload.append(line, arrow + 4, address - arrow - 4).append(":");
+    }
+  }
+  return preload + library;
+}
+
 // POSIX lets a write of one byte or more take nothing and report no error.
 // Trying the line again could spin forever, so it is dropped, as a failed
 // write is: the demo, whose every write to stdout takes nothing, ends at once.
@@ -498,9 +527,21 @@ TEST(ZeroByteWriteTest, DropsTheLineAndEndsWithStatusZero) {
   const Result result =
       RunProcess({DYNAMIC_DEMO_PATH}, Stdout::kPipe,
                  {.deadline = std::chrono::seconds(30),
-                  .environment = {std::string("LD_PRELOAD=") + WRITE_TAKES_NOTHING_PATH}});
+                  .environment = {PreloadInto(DYNAMIC_DEMO_PATH, WRITE_TAKES_NOTHING_PATH)}});
   ExpectCleanExit(result);
   EXPECT_EQ(result.out, "");
+}
+
+// The write call tests skip where strace is not on PATH, and only there: a
+// harness that missed it would pass them all unrun. The shell looks for it
+// its own way.
+TEST(WriteCallSkipTest, RunsWhereTheShellFindsStrace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows sees each write call without strace";
+#endif
+  const Result found = RunProcess({"/bin/sh", "-c", "command -v strace"}, Stdout::kPipe);
+  EXPECT_EQ(found.ending == "exit status 0", WritesUnseen(Stdout::kPipe).empty())
+      << "the shell found: " << found.out << "; the harness: " << WritesUnseen(Stdout::kPipe);
 }
 
 // A child that never ends is killed at the deadline, and the test that

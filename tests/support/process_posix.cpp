@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,7 +34,27 @@ std::string_view Unavailable(Stdout kind) {
   return "";
 }
 
-std::string_view WritesUnseen(Stdout /*kind*/) { return ""; }
+namespace {
+
+// Returns whether PATH has an executable `program`, where posix_spawnp looks.
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path == nullptr ? "" : path);
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    if (access((directory.empty() ? program : directory + '/' + program).c_str(), X_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// strace shows the write calls; the test `prerequisites` names its package.
+std::string_view WritesUnseen(Stdout /*kind*/) {
+  static const bool kStraceFound = OnPath("strace");
+  return kStraceFound ? "" : "strace is not on PATH: the write calls cannot be seen";
+}
 
 namespace {
 
