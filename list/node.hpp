@@ -36,6 +36,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "list/detail/gdb_printers.hpp"
 #include "list/detail/node_lines.hpp"
 #include "list/detail/standard_parts.hpp"
 #include "list/node_allocation.hpp"
