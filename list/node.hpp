@@ -37,4 +37,7 @@
 #include "list/printable.hpp"        // Printable, what a dump needs of T
 #include "list/version.hpp"          // LINKED_VERSION and its parts
 
+// gdb's printers for the list, in the program's .debug_gdb_scripts section.
+#include "list/detail/gdb_printers.hpp"
+
 #endif  // LINKED_LIST_NODE_HPP_

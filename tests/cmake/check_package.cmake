@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Checks what the package tests left in PACKAGE_DIR: in PREFIX, when there are
 # install rules, every header of SOURCE_DIR/list under include/linked/, the
-# CMake and pkg-config package files and the license, nothing else; and
-# add_subdirectory and FetchContent builds of the list alone.
+# CMake and pkg-config package files, the license and the debuggers' views
+# (debuggers/), nothing else; and add_subdirectory and FetchContent builds of
+# the list alone.
 if(PREFIX)
   file(GLOB_RECURSE headers RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/list/*.hpp)
   list(TRANSFORM headers PREPEND include/linked/)
@@ -11,6 +12,9 @@ if(PREFIX)
     share/cmake/linked/linkedConfigVersion.cmake
     share/cmake/linked/linkedTargets.cmake
     share/doc/linked/LICENSE
+    share/linked/linked.natvis
+    share/linked/linked_gdb.py
+    share/linked/linked_lldb.py
     share/pkgconfig/linked.pc)
   list(SORT expected)
   file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
