@@ -96,8 +96,7 @@ struct ChainHead {
   // that may change writes through it; a const one hands it out in
   // read-only iterators.
   constexpr LinkPtr Before() const noexcept {
-    return PointerTo<LinkPtr>(
-        const_cast<Link&>(before));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    return PointerTo<LinkPtr>(const_cast<Link&>(before));
   }
   // The link to append behind: the last node, or Before() when empty.
   constexpr LinkPtr LastOrBefore() const noexcept { return last != nullptr ? last : Before(); }
