@@ -52,7 +52,11 @@ void* operator new(std::size_t size) {
   if (void* const storage = std::malloc(size == 0 ? 1 : size)) {
     return storage;
   }
+#if __cpp_exceptions
   throw std::bad_alloc();
+#else
+  std::abort();
+#endif
 }
 void* operator new[](std::size_t size) { return ::operator new(size); }
 void operator delete(void* storage) noexcept { std::free(storage); }
