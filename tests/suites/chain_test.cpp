@@ -141,8 +141,17 @@ TEST_F(ChainTest, AppendsAndCountsWithoutAWalk) {
   EXPECT_EQ(&*words.GoToEnd(), &*std::next(words.begin(), 7));
 }
 
-// it++ moves the iterator and returns where it was; max_size() is
-// forward_list's, the bound of the node allocator.
+// An allocator that can hand out ten objects at most.
+template <class T>
+struct TenAtMost : std::allocator<T> {
+  TenAtMost() = default;
+  template <class U>
+  explicit(false) TenAtMost(const TenAtMost<U>& /*other*/) noexcept {}
+  [[nodiscard]] std::size_t max_size() const noexcept { return 10; }
+};
+
+// it++ moves the iterator and returns where it was; max_size() is the node
+// allocator's bound, or PTRDIFF_MAX if that is less, as forward_list's is.
 TEST_F(ChainTest, IteratesAndBoundsItsSizeAsForwardList) {
   Chain<std::int64_t> chain{1, 2};
   auto it = chain.begin();
@@ -151,8 +160,13 @@ TEST_F(ChainTest, IteratesAndBoundsItsSizeAsForwardList) {
   auto before = chain.cbefore_begin();
   EXPECT_EQ(before++, chain.cbefore_begin());
   EXPECT_EQ(before, chain.cbegin());
-  EXPECT_EQ(chain.max_size(), std::forward_list<std::int64_t>().max_size());
-  EXPECT_EQ(Chain<std::string>().max_size(), std::forward_list<std::string>().max_size());
+  EXPECT_EQ((Chain<std::int64_t, TenAtMost<std::int64_t>>().max_size()), 10U);
+  EXPECT_LT(chain.max_size(), static_cast<std::size_t>(PTRDIFF_MAX))
+      << "the node allocator bounds it more";
+  // Where both libraries give forward_list the same bound, it is that.
+  if constexpr (sizeof(void*) == 8) {
+    EXPECT_EQ(chain.max_size(), std::forward_list<std::int64_t>().max_size());
+  }
 }
 
 // Nothing a Chain hands out reaches a link: no head(), no node, and its

@@ -208,6 +208,13 @@ TEST(DumpTest, AddressesOfEveryLengthPrintAsPrintfPrintsThem) {
 // values print through operator<< or are strings; longer lines allocate
 // once for the dump.
 TEST(DumpTest, AllocatesNothingForShortLinesAndOnceForLongOnes) {
+  gNews = 0;
+  gCountingNews = true;
+  delete new int(0);  // NOLINT(cppcoreguidelines-owning-memory): the count's own check
+  gCountingNews = false;
+  if (gNews != 1) {
+    GTEST_SKIP() << "operator new is not this program's own here (valgrind replaces it)";
+  }
   const auto newsDuring = [](const auto& chain) {
     int news = -1;
     static_cast<void>(linked_test::CapturedStdout([&chain, &news] {

@@ -66,6 +66,18 @@ const Build kBuilds[] = {
 
 class HardenedTest : public testing::TestWithParam<Broken> {};
 
+// What a program wrote to stderr, but the line that qemu-user adds of its
+// own when the program it runs aborts.
+std::string WithoutEmulatorsLine(std::string err) {
+  constexpr std::string_view kQemu = "qemu: uncaught target signal";
+  if (const auto at = err.find(kQemu);
+      at != std::string::npos && (at == 0 || err[at - 1] == '\n')) {
+    const auto end = err.find('\n', at);
+    err.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+  }
+  return err;
+}
+
 TEST_P(HardenedTest, AbortsWithTheOneLineThatNamesIt) {
   const Broken& broken = GetParam();
   int runs = 0;
@@ -76,7 +88,7 @@ TEST_P(HardenedTest, AbortsWithTheOneLineThatNamesIt) {
     SCOPED_TRACE(build.path);
     const Result result = RunProcess({build.path, broken.name}, Stdout::kPipe);
     EXPECT_EQ(result.ending, "signal 6") << "not ended by std::abort";
-    EXPECT_EQ(result.err, std::string(broken.line) + "\n");
+    EXPECT_EQ(WithoutEmulatorsLine(result.err), std::string(broken.line) + "\n");
     EXPECT_EQ(result.out, "") << "wrote to stdout";
     ++runs;
   }
