@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
-// linked::Chain beside std::forward_list: each operation on both, with the
-// same values built in the same order, of std::int64_t and of 40-character
-// std::strings, at 1,000, 100,000 and 1,000,000 elements. bench/ratios.py
-// pairs each BM_Chain_ benchmark with its BM_ForwardList_ twin.
+// linked::Chain beside its peers (bench/peers.hpp): std::forward_list, and
+// where Boost is found its container::slist and an intrusive::slist that
+// keeps its last node and size. Each operation on each, with the same values
+// built in the same order, of std::int64_t and of 40-character std::strings,
+// at 1,000, 100,000 and 1,000,000 elements. bench/ratios.py pairs each
+// BM_Chain_ benchmark with its BM_ForwardList_, BM_BoostSlist_ and
+// BM_IntrusiveSlist_ twins.
 #include <benchmark/benchmark.h>
 #if __has_include(<malloc.h>)
 #include <malloc.h>
@@ -12,11 +15,14 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <forward_list>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "bench/peers.hpp"
 #include "list/node.hpp"
 
 // GCC 12 at -O2 reports a null dereference inside libstdc++'s own
@@ -25,54 +31,11 @@
 
 namespace {
 
-// The values of a container of `count` elements, in a scattered order: a
-// multiplicative hash of each position.
-template <class T>
-std::vector<T> Values(std::int64_t count);
-template <>
-std::vector<std::int64_t> Values(std::int64_t count) {
-  std::vector<std::int64_t> values;
-  for (std::int64_t i = 0; i < count; ++i) {
-    values.push_back((i * 2'654'435'761) % (4 * count));
-  }
-  return values;
-}
-template <>
-std::vector<std::string> Values(std::int64_t count) {
-  std::vector<std::string> values;
-  for (const std::int64_t number : Values<std::int64_t>(count)) {
-    std::string text = std::to_string(number);
-    values.push_back(std::string(40 - text.size(), 'x') + text);  // never kept inside the string
-  }
-  return values;
-}
-
-// Appends without a walk: a Chain by its own push_back, a forward_list by
-// insert_after on the iterator it keeps to its last element.
-template <class T>
-void AppendTo(linked::Chain<T>& chain, const T& value,
-              typename linked::Chain<T>::iterator& /*last*/) {
-  chain.Add(value);
-}
-template <class T>
-void AppendTo(std::forward_list<T>& list, const T& value,
-              typename std::forward_list<T>::iterator& last) {
-  last = list.insert_after(last, value);
-}
-
-template <class List>
-List Make(const std::vector<typename List::value_type>& values) {
-  List list;
-  auto last = list.before_begin();
-  for (const auto& value : values) {
-    AppendTo(list, value, last);
-  }
-  return list;
-}
+using bench::Make;
 
 template <class List>
 std::vector<typename List::value_type> ValuesFor(const benchmark::State& state) {
-  return Values<typename List::value_type>(state.range(0));
+  return bench::Values<typename List::value_type>(state.range(0));
 }
 
 template <class List>
@@ -99,8 +62,7 @@ void Append(benchmark::State& state) {
 // Runs `change` on a fresh copy of a container of the values each time; the
 // copying and the freeing are not timed.
 template <class List, class Change>
-void OnAFreshCopy(benchmark::State& state, Change change) {
-  const List original = Make<List>(ValuesFor<List>(state));
+void OnAFreshCopy(benchmark::State& state, const List& original, Change change) {
   for (auto _ : state) {
     state.PauseTiming();
     List* const list = new List(original);
@@ -115,24 +77,27 @@ void OnAFreshCopy(benchmark::State& state, Change change) {
 
 template <class List>
 void EraseEveryOther(benchmark::State& state) {
-  OnAFreshCopy<List>(state, [](List& list) {
+  OnAFreshCopy<List>(state, Make<List>(ValuesFor<List>(state)), [](List& list) {
     for (auto at = list.begin(); at != list.end() && std::next(at) != list.end(); ++at) {
       list.erase_after(at);
     }
   });
 }
 
+// Takes out the half of the elements below the median, scattered through
+// the list.
 template <class List>
 void RemoveIf(benchmark::State& state) {
-  OnAFreshCopy<List>(state, [](List& list) {
-    const auto pivot = *list.begin();
-    benchmark::DoNotOptimize(list.remove_if([&pivot](const auto& value) { return value < pivot; }));
+  const auto values = ValuesFor<List>(state);
+  const auto pivot = bench::Median(values);
+  OnAFreshCopy<List>(state, Make<List>(values), [&pivot](List& list) {
+    list.remove_if([&pivot](const auto& value) { return value < pivot; });
   });
 }
 
 template <class List>
 void Sort(benchmark::State& state) {
-  OnAFreshCopy<List>(state, [](List& list) { list.sort(); });
+  OnAFreshCopy<List>(state, Make<List>(ValuesFor<List>(state)), [](List& list) { list.sort(); });
 }
 
 template <class List>
@@ -208,23 +173,11 @@ void Equal(benchmark::State& state) {
   }
 }
 
-// A value that Values never gives.
-template <class T>
-T Absent();
-template <>
-std::int64_t Absent() {
-  return -1;
-}
-template <>
-std::string Absent() {
-  return "absent";
-}
-
 // Looks for a value that is not there, walking everything.
 template <class List>
 void Find(benchmark::State& state) {
   const List list = Make<List>(ValuesFor<List>(state));
-  const auto absent = Absent<typename List::value_type>();
+  const auto absent = bench::Absent<typename List::value_type>();
   for (auto _ : state) {
     benchmark::DoNotOptimize(std::find(list.begin(), list.end(), absent));
   }
@@ -238,11 +191,19 @@ double Fastest(const std::vector<double>& runs) {
   return *std::min_element(runs.begin(), runs.end());
 }
 
-// Registers BM_Chain_<operation>_<type> and BM_ForwardList_<operation>_<type>
-// for each size, the Chain first.
-void Register(const std::string& operation, const char* type, Bench onChain, Bench onForwardList) {
-  for (const auto& [kind, run] : {std::pair{"Chain", onChain}, {"ForwardList", onForwardList}}) {
-    benchmark::RegisterBenchmark(("BM_" + std::string(kind) + "_" + operation + "_" + type).c_str(),
+// Registers BM_<peer>_<operation>_<type> for each size and each peer this
+// build holds, the Chain first. `pick` gives the benchmark of a peer's type.
+template <class T, class Pick>
+void Register(const std::string& operation, const char* type, Pick pick) {
+  std::vector<std::pair<const char*, Bench>> peers = {
+      {"Chain", pick(std::type_identity<linked::Chain<T>>{})},
+      {"ForwardList", pick(std::type_identity<std::forward_list<T>>{})}};
+#if LINKED_BENCH_BOOST
+  peers.emplace_back("BoostSlist", pick(std::type_identity<bench::BoostSlist<T>>{}));
+  peers.emplace_back("IntrusiveSlist", pick(std::type_identity<bench::IntrusiveSlist<T>>{}));
+#endif
+  for (const auto& [peer, run] : peers) {
+    benchmark::RegisterBenchmark(("BM_" + std::string(peer) + "_" + operation + "_" + type).c_str(),
                                  run)
         ->Arg(1'000)
         ->Arg(100'000)
@@ -254,20 +215,20 @@ void Register(const std::string& operation, const char* type, Bench onChain, Ben
 
 template <class T>
 void RegisterAll(const char* type) {
-  using C = linked::Chain<T>;
-  using F = std::forward_list<T>;
-  Register("PushFront", type, PushFront<C>, PushFront<F>);
-  Register("Append", type, Append<C>, Append<F>);
-  Register("EraseEveryOther", type, EraseEveryOther<C>, EraseEveryOther<F>);
-  Register("RemoveIf", type, RemoveIf<C>, RemoveIf<F>);
-  Register("Sort", type, Sort<C>, Sort<F>);
-  Register("Reverse", type, Reverse<C>, Reverse<F>);
-  Register("Merge", type, Merge<C>, Merge<F>);
-  Register("Copy", type, Copy<C>, Copy<F>);
-  Register("CopyAssign", type, CopyAssign<C>, CopyAssign<F>);
-  Register("MoveConstruct", type, MoveConstruct<C>, MoveConstruct<F>);
-  Register("Equal", type, Equal<C>, Equal<F>);
-  Register("Find", type, Find<C>, Find<F>);
+  // clang-format off
+  Register<T>("PushFront", type, []<class L>(std::type_identity<L>) { return Bench{PushFront<L>}; });
+  Register<T>("Append", type, []<class L>(std::type_identity<L>) { return Bench{Append<L>}; });
+  Register<T>("EraseEveryOther", type, []<class L>(std::type_identity<L>) { return Bench{EraseEveryOther<L>}; });
+  Register<T>("RemoveIf", type, []<class L>(std::type_identity<L>) { return Bench{RemoveIf<L>}; });
+  Register<T>("Sort", type, []<class L>(std::type_identity<L>) { return Bench{Sort<L>}; });
+  Register<T>("Reverse", type, []<class L>(std::type_identity<L>) { return Bench{Reverse<L>}; });
+  Register<T>("Merge", type, []<class L>(std::type_identity<L>) { return Bench{Merge<L>}; });
+  Register<T>("Copy", type, []<class L>(std::type_identity<L>) { return Bench{Copy<L>}; });
+  Register<T>("CopyAssign", type, []<class L>(std::type_identity<L>) { return Bench{CopyAssign<L>}; });
+  Register<T>("MoveConstruct", type, []<class L>(std::type_identity<L>) { return Bench{MoveConstruct<L>}; });
+  Register<T>("Equal", type, []<class L>(std::type_identity<L>) { return Bench{Equal<L>}; });
+  Register<T>("Find", type, []<class L>(std::type_identity<L>) { return Bench{Find<L>}; });
+  // clang-format on
 }
 
 }  // namespace
@@ -280,6 +241,13 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, INT_MAX);
   mallopt(M_MMAP_THRESHOLD, INT_MAX);
 #endif
+  if (!bench::kWithBoost) {
+    std::fprintf(stderr, "chain_benchmark: %s\n", bench::kWithoutBoost);
+  }
+  // In the console's header and the JSON report's context, which
+  // bench/ratios.py repeats.
+  benchmark::AddCustomContext(
+      "boost", bench::kWithBoost ? "container::slist, intrusive::slist" : bench::kWithoutBoost);
   RegisterAll<std::int64_t>("Int");
   RegisterAll<std::string>("String");
   benchmark::Initialize(&argc, argv);
