@@ -18,7 +18,7 @@
 #
 #   bench/instructions.sh [--n N] [--operations OP,...] [--types TYPE,...]
 #                         [--libraries LIB,...] [--containers C,...]
-#                         [--totals] [--jobs J]
+#                         [--without-boost] [--totals] [--jobs J]
 #
 #   --n N            elements in each container; 100000 unless given
 #   --operations     any of: sort_random sort_sorted sort_reversed merge move
@@ -29,6 +29,8 @@
 #                    unless given
 #   --containers     chain forward_list boost_slist intrusive_slist; all
 #                    unless given, Boost's only where its headers are found
+#   --without-boost  leave Boost's peers out even where found, as a machine
+#                    without libboost-dev does
 #   --totals         print each operation's whole count, not per element
 #   --jobs J         builds and runs side by side (the counts do not depend
 #                    on it); nproc unless given
@@ -50,6 +52,7 @@ libraries="libstdc++ libc++"
 containers=""
 totals=false
 jobs=$(nproc)
+flags="-std=c++20 -O3 -DNDEBUG -Wl,-z,now"
 words() { tr ',' ' ' <<<"$1"; }
 while [ $# -gt 0 ]; do
   case $1 in
@@ -58,6 +61,7 @@ while [ $# -gt 0 ]; do
     --types) types=$(words "$2"); shift 2 ;;
     --libraries) libraries=$(words "$2"); shift 2 ;;
     --containers) containers=$(words "$2"); shift 2 ;;
+    --without-boost) flags+=" -DLINKED_BENCH_BOOST=0"; shift ;;
     --totals) totals=true; shift ;;
     --jobs) jobs=$2; shift 2 ;;
     -h | --help) sed -n '/^#   bench/,/^# for the Boost/p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
@@ -75,7 +79,6 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-flags="-std=c++20 -O3 -DNDEBUG -Wl,-z,now"
 declare -A compilers=([libstdc++]="g++" [libc++]="clang++ -stdlib=libc++")
 for library in $libraries; do
   if [ -z "${compilers[$library]:-}" ]; then
@@ -94,7 +97,8 @@ done
 # them (bench/peers.hpp).
 printf '#include "bench/peers.hpp"\nint main() { return bench::kWithBoost ? 0 : 3; }\n' \
   >"$scratch/boost.cpp"
-g++ -std=c++20 -I"$root" "$scratch/boost.cpp" -o "$scratch/boost"
+# shellcheck disable=SC2086 # the flags are words
+g++ $flags -I"$root" "$scratch/boost.cpp" -o "$scratch/boost"
 without_boost=""
 held="chain forward_list boost_slist intrusive_slist"
 if ! "$scratch/boost"; then
@@ -133,20 +137,20 @@ count_one() {
   if ! "${compiler[@]}" $flags -I"$root" -DLINKED_BENCH_CONTAINER="$container" \
     -DLINKED_BENCH_OPERATION="$operation" -DLINKED_BENCH_TYPE="$type" \
     "$root/bench/instructions.cpp" -o "$out.driver" >"$out.log" 2>&1; then
-    echo "$0: building the driver of $library $container $operation $type failed:" >&2
+    echo "$me: building the driver of $library $container $operation $type failed:" >&2
     cat "$out.log" >&2
     return 1
   fi
   if ! env -i valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out.callgrind" \
     "$out.driver" "$count" >"$out.log" 2>&1; then
-    echo "$0: $library $container $operation $type failed:" >&2
+    echo "$me: $library $container $operation $type failed:" >&2
     cat "$out.log" >&2
     return 1
   fi
   sed -n 's/^totals: //p' "$out.callgrind" >"$out.count"
 }
 export -f count_one
-export scratch count root flags
+export scratch count root flags me=$0
 xargs -P "$jobs" -L 1 bash -c 'count_one "$@"' _ <"$scratch/runs"
 
 declare -A titles=(
@@ -180,7 +184,8 @@ echo "Instructions $($totals && echo "in all" || echo "per element (a move pair:
   "N = $count, counted by callgrind over each operation alone, allocations included:"
 commas() { echo $* | tr ' ' ','; }
 echo "bench/instructions.sh --n $count --operations $(commas $operations) --types $(commas $types)"\
-  "--libraries $(commas $libraries) --containers $(commas $containers)"
+  "--libraries $(commas $libraries) --containers $(commas $containers)"\
+  "$([[ $flags == *LINKED_BENCH_BOOST=0* ]] && echo --without-boost)"
 if [ -n "$without_boost" ]; then
   echo "($without_boost.)"
 fi

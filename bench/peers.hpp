@@ -21,12 +21,18 @@
 
 #include "list/node.hpp"
 
+// -DLINKED_BENCH_BOOST=0 leaves them out where they are found, to build
+// what a machine without them builds.
+#ifndef LINKED_BENCH_BOOST
 #if __has_include(<boost/container/slist.hpp>) && __has_include(<boost/intrusive/slist.hpp>)
-#include <boost/container/slist.hpp>
-#include <boost/intrusive/slist.hpp>
 #define LINKED_BENCH_BOOST 1
 #else
 #define LINKED_BENCH_BOOST 0
+#endif
+#endif
+#if LINKED_BENCH_BOOST
+#include <boost/container/slist.hpp>
+#include <boost/intrusive/slist.hpp>
 #endif
 
 namespace bench {
