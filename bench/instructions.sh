@@ -53,7 +53,8 @@ containers=""
 totals=false
 jobs=$(nproc)
 flags="-std=c++20 -O3 -DNDEBUG -Wl,-z,now"
-words() { tr ',' ' ' <<<"$1"; }
+# A list given with commas, spaces or line breaks, as one line of words.
+words() { tr -s ', \n' '   ' <<<"$1" | sed 's/^ //; s/ $//'; }
 while [ $# -gt 0 ]; do
   case $1 in
     --n) count=$2; shift 2 ;;
@@ -68,6 +69,7 @@ while [ $# -gt 0 ]; do
     *) echo "$0: unknown option $1 (--help lists them)" >&2; exit 2 ;;
   esac
 done
+operations=$(words "$operations")
 if ! [[ $count =~ ^[0-9]+$ ]] || [ "$count" -lt 2 ]; then
   echo "$0: --n takes a whole number of at least 2" >&2
   exit 2
@@ -107,7 +109,7 @@ if ! "$scratch/boost"; then
   held="chain forward_list"
 fi
 # In the table's order, the Chain first, whatever order they were given in.
-wanted=" $(echo ${containers:-$held}) "
+wanted=" $(words "${containers:-$held}") "
 containers=""
 for container in chain forward_list boost_slist intrusive_slist; do
   if [[ $wanted == *" $container "* ]]; then
@@ -182,10 +184,14 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "Instructions $($totals && echo "in all" || echo "per element (a move pair: per pair)"),"\
   "N = $count, counted by callgrind over each operation alone, allocations included:"
-commas() { echo $* | tr ' ' ','; }
-echo "bench/instructions.sh --n $count --operations $(commas $operations) --types $(commas $types)"\
-  "--libraries $(commas $libraries) --containers $(commas $containers)"\
-  "$([[ $flags == *LINKED_BENCH_BOOST=0* ]] && echo --without-boost)"
+commas() { tr ' ' ',' <<<"$1"; }
+command="bench/instructions.sh --n $count --operations $(commas "$operations")"
+command+=" --types $(commas "$types") --libraries $(commas "$libraries")"
+command+=" --containers $(commas "$containers")"
+if [[ $flags == *LINKED_BENCH_BOOST=0* ]]; then
+  command+=" --without-boost"
+fi
+echo "$command"
 if [ -n "$without_boost" ]; then
   echo "($without_boost.)"
 fi
