@@ -2,13 +2,17 @@
 # SPDX-License-Identifier: MIT
 """Prints, from Google Benchmark JSON reports, how each list benchmark
 (node_benchmark's BM_List_, chain_benchmark's BM_Chain_) compares with its
-std::forward_list counterpart: the ratio of their CPU times
+std::forward_list counterpart (BM_ForwardList_): the ratio of their CPU times
 (below 1 means the list is faster), from the fastest and from the median
 repetition, the same from real time, and the spread of each side's CPU time
 (coefficient of variation, percent). Pairs are judged by CPU time: it leaves
 out the time the process waited for a core, which on a shared machine is
 the scheduler's doing, not the list's; real time beside it shows how busy the
 machine was.
+
+Then, for chain_benchmark, the Chain against Boost's container::slist
+(BM_BoostSlist_) and intrusive::slist (BM_IntrusiveSlist_), where the
+report has them, or what the report says of their absence.
 
 Then the builds and frees from the arena and the monotonic buffer against
 std::forward_list on the default heap and std::pmr::forward_list, with the
@@ -45,6 +49,7 @@ class Report:
             whole = json.load(report)
         self.runs = whole["benchmarks"]
         self.load = whole["context"].get("load_avg", [float("nan")])[0]
+        self.boost = whole["context"].get("boost")
         self.fastest = self.runs_of("min")
         self.median = self.runs_of("median")
         self.cv = self.runs_of("cv")
@@ -110,6 +115,35 @@ def main(paths):
                           f"{span([r.bytes_per_node(twin) for r in reports], 1)}")
         print(f"{operation[len(prefix):]:<20} {nodes:>9,} {cpu:>23} {real:>23} "
               f"{' '.join(spreads):>13} {bytes_cell:>13}")
+
+    boost_peers = [("BM_BoostSlist_", "container::slist"),
+                   ("BM_IntrusiveSlist_", "intrusive::slist")]
+    chains = [name for name in sorted(first.median, key=split) if name.startswith("BM_Chain_")]
+    with_boost = [name for name in chains
+                  if any(name.replace("BM_Chain_", peer, 1) in first.median
+                         for peer, _ in boost_peers)]
+    if with_boost:
+        print("\nchain / each Boost peer, cpu: fastest, median; cv: each peer")
+        print(f"{'operation':<22} {'nodes':>9} {'container::slist':>23} {'intrusive::slist':>23} "
+              f"{'cv %':>13}")
+        for name in with_boost:
+            operation, nodes = split(name)
+            cells, spreads = [], []
+            for peer, _ in boost_peers:
+                twin = name.replace("BM_Chain_", peer, 1)
+                if twin not in first.median:
+                    cells.append("-")
+                    spreads.append("-")
+                    continue
+                cells.append(" ".join(span([ratio(getattr(r, by), name, twin) for r in reports], 2)
+                                      for by in ("fastest", "median")))
+                spreads.append(span([100 * r.cv[twin]["cpu_time"] for r in reports], 0)
+                               if all(twin in r.cv for r in reports) else "-")
+            print(f"{operation[len('BM_Chain_'):]:<22} {nodes:>9,} {cells[0]:>23} {cells[1]:>23} "
+                  f"{' '.join(spreads):>13}")
+    elif chains:
+        absent = next((r.boost for r in reports if r.boost), None)
+        print(f"\nno Boost peers in the report{': ' + absent if absent else ''}")
 
     print("\nbuilds and frees, median cpu time: list, and list over each forward_list")
     print(f"{'operation':<12} {'nodes':>9} {'list ms':>13} {'same memory':>12} "
