@@ -293,12 +293,16 @@ struct LinkAlgorithms {
     std::size_t count_ = 0;
   };
 
-  // A stable merge sort that relinks: runs of 1, 2, 4, ... nodes, merged as
-  // a binary counter counts, each node joining one run at a time, so that
-  // it reads each node about log2(n) times, in order, with no pass over the
-  // whole chain. Each run knows its last node, so the sorted chain's last
-  // is known without a walk. If a comparison throws, the destructor links
-  // every run back into the chain.
+  // A stable merge sort that relinks, top down by count: the first half of
+  // the nodes is sorted, then the second, then the two runs are merged, so
+  // that every merge is of runs of equal size, give or take one, and the
+  // comparisons are as few as a merge sort's can be. The nodes are taken
+  // from the chain in order, as the recursion reaches them, so that no pass
+  // walks the chain to split it, and each run is merged while it is still
+  // in the cache. Each run knows its last node, so the sorted chain's last
+  // is known without a walk. Every run lives in the sorter, one pair to a
+  // level of the recursion, so that if a comparison throws, the destructor
+  // links every run, and the nodes not yet reached, back into the chain.
   template <class Less>
   class Sorter {
     // Nodes linked first to last behind `head`, and the last of them.
@@ -316,28 +320,9 @@ struct LinkAlgorithms {
     Sorter& operator=(const Sorter&) = delete;
 
     constexpr void Sort() {
-      while (rest_ != nullptr) {
-        // The next node is a run of one; carried up as long as a run of its
-        // size is there to merge with, the earlier run first.
-        carry_ = {{rest_}, rest_};
-        rest_ = rest_->next;
-        carry_.last->next = nullptr;
-        std::size_t level = 0;
-        for (; level < fill_ && runs_[level].head.next != nullptr; ++level) {
-          Merge(runs_[level], carry_);
-          carry_ = std::exchange(runs_[level], {});
-        }
-        runs_[level] = std::exchange(carry_, {});
-        if (level == fill_) {
-          ++fill_;
-        }
-      }
-      // The higher a run, the earlier its nodes came.
-      for (std::size_t level = 1; level < fill_; ++level) {
-        Merge(runs_[level], runs_[level - 1]);
-      }
-      chain_.before.next = runs_[fill_ - 1].head.next;
-      chain_.last = runs_[fill_ - 1].last;
+      SortInto(sorted_, 0, chain_.size);
+      chain_.before.next = sorted_.head.next;
+      chain_.last = sorted_.last;
       done_ = true;
     }
 
@@ -354,28 +339,55 @@ struct LinkAlgorithms {
           tail = tail->next;
         }
       };
-      append(carry_.head.next);
-      for (std::size_t level = 0; level < fill_; ++level) {
-        append(runs_[level].head.next);
+      append(sorted_.head.next);
+      for (std::size_t level = 0; level < kLevels; ++level) {
+        append(first_[level].head.next);
+        append(second_[level].head.next);
       }
       append(rest_);
       chain_.last = tail;  // a node: only a chain of two or more is sorted
     }
 
    private:
-    // Merges `later` into `earlier`, leaving `later` empty.
-    constexpr void Merge(Run& earlier, Run& later) {
-      MergeRuns(PointerTo<LinkPtr>(earlier.head), earlier.last, PointerTo<LinkPtr>(later.head),
-                later.last, less_);
+    // Sorts the next `count` nodes (at least one) into `into`, which is
+    // empty, the halves held at `level` while they are merged.
+    constexpr void SortInto(Run& into, std::size_t level, std::size_t count) {
+      if (count <= 2) {
+        // One node, or two, in order: a recursion down to single nodes
+        // would cost a call for each.
+        const LinkPtr first = rest_;
+        const LinkPtr last = count == 1 ? first : first->next;
+        into.head.next = first;
+        into.last = last;
+        rest_ = last->next;
+        last->next = nullptr;
+        if (count == 2 && less_(last, first)) {
+          into.head.next = last;
+          last->next = first;
+          first->next = nullptr;
+          into.last = first;
+        }
+        return;
+      }
+      Run& first = first_[level];
+      Run& second = second_[level];
+      SortInto(first, level + 1, count / 2);
+      SortInto(second, level + 1, count - count / 2);
+      MergeRuns(PointerTo<LinkPtr>(first.head), first.last, PointerTo<LinkPtr>(second.head),
+                second.last, less_);
+      into.head.next = std::exchange(first.head.next, nullptr);
+      into.last = first.last;
     }
+
+    // A chain's size halves at each level: 64 levels hold any.
+    static constexpr std::size_t kLevels = sizeof(std::size_t) * CHAR_BIT;
 
     Head& chain_;
     Less& less_;
     LinkPtr rest_;
-    Run carry_;
-    // Run k holds 2^k nodes, or none; the chain's size bounds k.
-    Run runs_[sizeof(std::size_t) * CHAR_BIT + 1];
-    std::size_t fill_ = 0;
+    Run sorted_;
+    Run first_[kLevels];
+    Run second_[kLevels];
     bool done_ = false;
   };
 };

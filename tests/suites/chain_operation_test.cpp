@@ -22,11 +22,6 @@
 #include "counting_allocator.hpp"
 #include "list/node.hpp"
 
-// GCC 12 at -O2 reports a null dereference in front() after a loop over the
-// elements, and in libstdc++'s own forward_list::sort: in std::forward_list
-// as in Chain, on paths it cannot rule out but that never run.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-
 namespace {
 
 using linked::Chain;
@@ -78,10 +73,10 @@ TEST_F(ChainOperationTest, SortIsStableRelinksAndTakesNLogNComparisons) {
   EXPECT_EQ(&*chain.GoToEnd(), addressOf.at(order.back()));
 }
 
-// Past 2^16 elements the sort's runs reach levels that a shorter chain
-// never fills.
-TEST_F(ChainOperationTest, SortsAChainLongerThanTwoToTheSixteen) {
-  constexpr std::int64_t kCount = (std::int64_t{1} << 17) + 3;
+// Past 2^17 elements the sort's halves reach levels of its recursion that
+// a shorter chain never does.
+TEST_F(ChainOperationTest, SortsAChainLongerThanTwoToTheSeventeen) {
+  constexpr std::int64_t kCount = (std::int64_t{1} << 18) + 3;
   Chain<std::int64_t> chain;
   for (std::int64_t i = 0; i < kCount; ++i) {
     chain.push_front((i * 7919) % kCount);  // every value below kCount, once
