@@ -402,7 +402,9 @@ class Chain : private detail::ChainBase<T, Alloc> {
         Links::LinkAfter(head_, pos.link_, this->MakeNodes(std::move(first), std::move(last))));
   }
   constexpr iterator insert_after(const_iterator pos, std::initializer_list<T> values) {
-    return insert_after(pos, values.begin(), values.end());
+    LINKED_EXPECT(pos.link_ != nullptr, "insert_after(pos, values)", "pos is end()");
+    return iterator(
+        Links::LinkAfter(head_, pos.link_, this->MakeNodes(values.begin(), values.end())));
   }
   template <detail::RangeOf<T> Range>
   constexpr iterator insert_range_after(const_iterator pos, Range&& range) {
@@ -447,7 +449,11 @@ class Chain : private detail::ChainBase<T, Alloc> {
   // says so; unequal allocators that do not are undefined behaviour, as for
   // any standard container. Walks nothing; iterators and references go along
   // with their elements.
-  constexpr void swap(Chain& other) noexcept { this->SwapWith(other); }
+  constexpr void swap(Chain& other) noexcept {
+    LINKED_EXPECT(Base::kPropagatesOnSwap || this->SharesAllocatorWith(other), "swap(other)",
+                  "the allocators compare unequal");
+    this->SwapWith(other);
+  }
   friend constexpr void swap(Chain& left, Chain& right) noexcept { left.swap(right); }
 
   // Erases every element, in a loop; an empty chain is left untouched.
@@ -479,7 +485,7 @@ class Chain : private detail::ChainBase<T, Alloc> {
     LINKED_EXPECT(i.link_->next != nullptr, "splice_after(pos, other, i)", "i is the last element");
     LINKED_EXPECT(this->SharesAllocatorWith(other), "splice_after(pos, other, i)",
                   "the allocators compare unequal");
-    LINKED_EXPECT_WALK(other.Follows(i.link_, other.head_.Before()), "splice_after(pos, other, i)",
+    LINKED_EXPECT_WALK(Follows(i.link_, other.head_.Before()), "splice_after(pos, other, i)",
                        "i is not in other");
     const LinkPtr prev = i.link_;
     const LinkPtr moved = prev->next;
@@ -501,7 +507,7 @@ class Chain : private detail::ChainBase<T, Alloc> {
     LINKED_EXPECT(this->SharesAllocatorWith(other), "splice_after(pos, other, first, last)",
                   "the allocators compare unequal");
     LINKED_EXPECT_WALK(
-        other.Follows(first.link_, other.head_.Before()) && other.Follows(last.link_, first.link_),
+        Follows(first.link_, other.head_.Before()) && Follows(last.link_, first.link_),
         "splice_after(pos, other, first, last)", "first and last are not a range of other");
     LINKED_EXPECT_WALK(!Between(pos.link_, first.link_, last.link_),
                        "splice_after(pos, other, first, last)", "pos is in (first, last)");
@@ -723,7 +729,7 @@ class Chain : private detail::ChainBase<T, Alloc> {
 
   // Whether `link` is `from` or a link after it in this chain; end() (null)
   // follows every link.
-  constexpr bool Follows(LinkPtr link, LinkPtr from) const noexcept {
+  static constexpr bool Follows(LinkPtr link, LinkPtr from) noexcept {
     for (LinkPtr currPos = from; currPos != nullptr; currPos = currPos->next) {
       if (currPos == link) {
         return true;
@@ -733,6 +739,9 @@ class Chain : private detail::ChainBase<T, Alloc> {
   }
   // Whether `link` is one of the nodes between `first` and `last`.
   static constexpr bool Between(LinkPtr link, LinkPtr first, LinkPtr last) noexcept {
+    if (first == last) {
+      return false;  // (first, first) holds nothing
+    }
     for (LinkPtr currPos = first->next; currPos != last; currPos = currPos->next) {
       if (currPos == link) {
         return true;

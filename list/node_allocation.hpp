@@ -2,8 +2,8 @@
 // Nodes from a caller's allocator: the Allocator concept, the machinery
 // behind Node's Add and Insert overloads that take one and behind the
 // ChainOwner built with one, and the guard that a Chain makes its nodes
-// under too. Included by list/plain_node.hpp, list/chain_owner.hpp and
-// list/detail/chain_base.hpp; include list/node.hpp.
+// under too. Included by the headers of Node, ChainOwner and Chain; include
+// list/node.hpp.
 //
 // Everything goes through std::allocator_traits, as the standard node
 // containers do: the allocator is copied and rebound to the node type, and

@@ -129,10 +129,13 @@ class ChainBase {
       last_ = last_->next;
       ++count_;
     }
-    // Hands the run over, which the maker no longer frees.
+    // Hands the run over, which the maker no longer frees; no nodes, an
+    // empty run, with no link of the maker's in it.
     constexpr Detached Release() noexcept {
-      const Detached run{first_.next, last_, count_};
-      first_.next = nullptr;
+      if (count_ == 0) {
+        return {};
+      }
+      const Detached run{std::exchange(first_.next, nullptr), last_, count_};
       return run;
     }
 

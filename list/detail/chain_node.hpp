@@ -3,8 +3,8 @@
 // that holds a value behind its link, the iterator that walks the values,
 // and the head a chain keeps, with its last node and its size. No
 // allocator and no algorithm: those are list/detail/chain_base.hpp's and
-// list/detail/link_algorithms.hpp's. Included by list/detail/link_algorithms.hpp
-// and list/chain.hpp; include list/node.hpp.
+// list/detail/link_algorithms.hpp's. Included by the Chain's other headers;
+// include list/node.hpp.
 //
 // `VoidPtr` is the void pointer of the chain's allocator. Every link is held
 // as that pointer rebound to the link type: a raw pointer for

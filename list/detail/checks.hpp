@@ -6,10 +6,12 @@
 //   a compare and a branch: front() or pop_front() of an empty chain,
 //   erase_after() with nothing after its position, end() dereferenced or
 //   incremented, an insert or a splice at end(), a splice of a chain into
-//   itself, merge() or splice_after() between allocators that compare
-//   unequal. On where LINKED_HARDENED is defined, or where the standard
-//   library checks its own: _GLIBCXX_ASSERTIONS (libstdc++), a libc++
-//   hardening mode, or _LIBCPP_ENABLE_ASSERTIONS.
+//   itself, and merge(), splice_after() or a swap that keeps the
+//   allocators, between allocators that compare unequal. On where
+//   LINKED_HARDENED is defined, or where the standard library checks its
+//   own: _GLIBCXX_ASSERTIONS (libstdc++), a libc++ hardening mode
+//   (_LIBCPP_HARDENING_MODE, or libc++ 17's _LIBCPP_ENABLE_*_MODE), or
+//   _LIBCPP_ENABLE_ASSERTIONS.
 // - Debug: the hardened checks, and those that walk: that a splice's
 //   position is outside the range that moves, that a range's end follows
 //   its start, that a splice's iterator is in the chain it names, and that
@@ -35,6 +37,9 @@
 
 #if LINKED_CHECKS_WALK || defined(LINKED_HARDENED) || defined(_GLIBCXX_ASSERTIONS) || \
     (defined(_LIBCPP_ENABLE_ASSERTIONS) && _LIBCPP_ENABLE_ASSERTIONS) ||              \
+    (defined(_LIBCPP_ENABLE_HARDENED_MODE) && _LIBCPP_ENABLE_HARDENED_MODE) ||        \
+    (defined(_LIBCPP_ENABLE_SAFE_MODE) && _LIBCPP_ENABLE_SAFE_MODE) ||                \
+    (defined(_LIBCPP_ENABLE_DEBUG_MODE) && _LIBCPP_ENABLE_DEBUG_MODE) ||              \
     (defined(_LIBCPP_HARDENING_MODE) && defined(_LIBCPP_HARDENING_MODE_NONE) &&       \
      _LIBCPP_HARDENING_MODE != _LIBCPP_HARDENING_MODE_NONE)
 #define LINKED_CHECKS 1
@@ -46,9 +51,6 @@
 
 namespace linked {
 namespace detail {
-
-inline constexpr bool kChecks = LINKED_CHECKS;
-inline constexpr bool kChecksThatWalk = LINKED_CHECKS_WALK;
 
 #if LINKED_CHECKS
 // Ends the program, `line` (a whole line) on standard error first.

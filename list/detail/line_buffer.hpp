@@ -53,12 +53,12 @@ inline char* CopyText(char* out, Text text) noexcept {
 // similar length allocates for its first long line only. Not a std::string,
 // whose header would cost every unit that includes the list more than all
 // the rest of it.
-class LineBuffer {
+class LineBuffer {  // NOLINT(cppcoreguidelines-pro-type-member-init): see inline_
  public:
   // Room for a value of a couple of hundred characters and its link.
   static constexpr std::size_t kInlineLength = 256;
 
-  LineBuffer() = default;
+  LineBuffer() = default;  // NOLINT(cppcoreguidelines-pro-type-member-init): see inline_
   LineBuffer(const LineBuffer&) = delete;
   LineBuffer& operator=(const LineBuffer&) = delete;
   ~LineBuffer() {
@@ -116,7 +116,9 @@ class LineBuffer {
   char* chars_ = inline_;
   std::size_t size_ = 0;
   std::size_t capacity_ = kInlineLength;
-  char inline_[kInlineLength]{};
+  // Left uninitialised: nothing reads past size_, and zeroing 256 bytes for
+  // every dump would cost more than a short dump.
+  char inline_[kInlineLength];
 };
 
 }  // namespace detail

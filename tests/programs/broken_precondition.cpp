@@ -101,6 +101,12 @@ const Case kCases[] = {
        ApartChain other({2}, Apart<int>(2));
        chain.merge(other);
      }},
+    {"swap_unequal",
+     [] {
+       ApartChain chain({1}, Apart<int>(1));
+       ApartChain other({2}, Apart<int>(2));
+       chain.swap(other);
+     }},
     // Under LINKED_DEBUG only: these walk.
     {"splice_range_holds_pos",
      [] {

@@ -13,11 +13,6 @@
 #include "counting_allocator.hpp"
 #include "list/node.hpp"
 
-// GCC 12 at -O2 reports a null dereference in front() after a loop over the
-// elements, and in libstdc++'s own forward_list::sort: in std::forward_list
-// as in Chain, on paths it cannot rule out but that never run.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-
 namespace {
 
 using linked::Chain;

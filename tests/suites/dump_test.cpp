@@ -35,17 +35,14 @@
 // Counts the calls of operator new while `gCountingNews` is set, in this
 // program alone, for the test of what a dump allocates. Every form is
 // replaced, so that no allocation goes past the count, under
-// AddressSanitizer too. Each new is malloc's, and each delete free's, which
-// g++ takes for a mismatch once they are inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
+// AddressSanitizer too; none is inlined, so that where valgrind replaces
+// them all, every new and delete of the program is still valgrind's.
 namespace {
 bool gCountingNews = false;
 int gNews = 0;
 }  // namespace
 
-void* operator new(std::size_t size) {
+[[gnu::noinline]] void* operator new(std::size_t size) {
   if (gCountingNews) {
     ++gNews;
   }
@@ -58,11 +55,15 @@ void* operator new(std::size_t size) {
   std::abort();
 #endif
 }
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* storage) noexcept { std::free(storage); }
-void operator delete[](void* storage) noexcept { std::free(storage); }
-void operator delete(void* storage, std::size_t /*size*/) noexcept { std::free(storage); }
-void operator delete[](void* storage, std::size_t /*size*/) noexcept { std::free(storage); }
+[[gnu::noinline]] void* operator new[](std::size_t size) { return ::operator new(size); }
+[[gnu::noinline]] void operator delete(void* storage) noexcept { std::free(storage); }
+[[gnu::noinline]] void operator delete[](void* storage) noexcept { std::free(storage); }
+[[gnu::noinline]] void operator delete(void* storage, std::size_t /*size*/) noexcept {
+  std::free(storage);
+}
+[[gnu::noinline]] void operator delete[](void* storage, std::size_t /*size*/) noexcept {
+  std::free(storage);
+}
 
 namespace {
 

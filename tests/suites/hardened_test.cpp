@@ -42,6 +42,7 @@ const Broken kBroken[] = {
     {"splice_unequal", "linked::Chain::splice_after(pos, other): the allocators compare unequal",
      false},
     {"merge_unequal", "linked::Chain::merge(other): the allocators compare unequal", false},
+    {"swap_unequal", "linked::Chain::swap(other): the allocators compare unequal", false},
     {"splice_range_holds_pos",
      "linked::Chain::splice_after(pos, other, first, last): pos is in (first, last)", true},
     {"splice_from_another_chain", "linked::Chain::splice_after(pos, other, i): i is not in other",

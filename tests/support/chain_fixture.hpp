@@ -19,6 +19,12 @@
 
 #include "counting_allocator.hpp"
 
+// GCC 12 at -O2 reports a null dereference in front() after a loop over the
+// elements, and in libstdc++'s own forward_list::sort: in std::forward_list
+// as in Chain, on paths it cannot rule out but that never run. For the
+// Chain's suites, which include this.
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+
 namespace linked_test {
 
 // Counts `left` down by one where it is above 0, and throws `what` where it
