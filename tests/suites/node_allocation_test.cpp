@@ -18,6 +18,7 @@
 
 #include "counting_allocator.hpp"
 #include "list/node.hpp"
+#include "move_only.hpp"
 #include "nodes_of.hpp"
 
 #if __has_include(<memory_resource>)
@@ -253,13 +254,7 @@ constexpr bool DemoScriptFromAnAllocatorAtCompileTime() {
 static_assert(DemoScriptFromAnAllocatorAtCompileTime());
 
 // A move-only element through an allocator, at compile time.
-struct MoveOnly {
-  std::int64_t id;
-  constexpr explicit MoveOnly(std::int64_t value) : id(value) {}
-  MoveOnly(MoveOnly&&) = default;
-  MoveOnly& operator=(MoveOnly&&) = default;
-  bool operator==(const MoveOnly&) const = default;
-};
+using linked_test::MoveOnly;
 
 constexpr bool MoveOnlyFromAnAllocatorAtCompileTime() {
   Node<MoveOnly> head{MoveOnly(0)};

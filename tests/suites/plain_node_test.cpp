@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "list/node.hpp"
+#include "move_only.hpp"
 #include "nodes_of.hpp"
 
 namespace {
@@ -330,15 +331,8 @@ struct ThrowingAnswer {
 static_assert(noexcept(std::declval<const IntNode&>().Index(0)));
 static_assert(!noexcept(std::declval<const Node<ThrowingAnswer>&>().Index(ThrowingAnswer{})));
 
-// An element type that can only be moved: every operation must move it, and
-// a copy anywhere fails to compile.
-struct MoveOnly {
-  std::int64_t id;
-  constexpr explicit MoveOnly(std::int64_t value) : id(value) {}
-  MoveOnly(MoveOnly&&) = default;
-  MoveOnly& operator=(MoveOnly&&) = default;
-  bool operator==(const MoveOnly&) const = default;
-};
+// Every operation must move an element that can only be moved.
+using linked_test::MoveOnly;
 
 constexpr bool EveryOperationMovesOnly() {
   Node<MoveOnly> head{MoveOnly(0)};
