@@ -164,6 +164,15 @@ void Run(std::int64_t count) {
       }
     });
     Check(std::equal(list.begin(), list.end(), values.begin(), values.end()), "append went wrong");
+  } else if constexpr (kOperation == "pop_front") {
+    List list = bench::Make<List>(values);
+    Measured([&list] {
+      while (!list.empty()) {
+        Keep(list.front());
+        list.pop_front();
+      }
+    });
+    Check(list.empty(), "pop_front left elements");
   } else if constexpr (kOperation == "erase_after") {
     List list = bench::Make<List>(values);
     Measured([&list] {

@@ -18,12 +18,13 @@
 #
 #   bench/instructions.sh [--n N] [--operations OP,...] [--types TYPE,...]
 #                         [--libraries LIB,...] [--containers C,...]
-#                         [--without-boost] [--totals] [--jobs J]
+#                         [--without-boost] [--define NAME[=VALUE]] [--totals]
+#                         [--jobs J]
 #
 #   --n N            elements in each container; 100000 unless given
 #   --operations     any of: sort_random sort_sorted sort_reversed merge move
-#                    push_front append erase_after copy copy_assign destroy
-#                    reverse remove_if find equal; all unless given
+#                    push_front append pop_front erase_after copy copy_assign
+#                    destroy reverse remove_if find equal; all unless given
 #   --types          int64, string (40 characters); both unless given
 #   --libraries      libstdc++ (g++), libc++ (clang++ -stdlib=libc++); both
 #                    unless given
@@ -31,6 +32,10 @@
 #                    unless given, Boost's only where its headers are found
 #   --without-boost  leave Boost's peers out even where found, as a machine
 #                    without libboost-dev does
+#   --define NAME[=VALUE]
+#                    builds every driver with the macro defined, as -D does:
+#                    --define LINKED_HARDENED counts the hardened Chain; may
+#                    be given more than once
 #   --totals         print each operation's whole count, not per element
 #   --jobs J         builds and runs side by side (the counts do not depend
 #                    on it); nproc unless given
@@ -45,8 +50,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 
 count=100000
-operations="sort_random sort_sorted sort_reversed merge move push_front append erase_after copy
-  copy_assign destroy reverse remove_if find equal"
+operations="sort_random sort_sorted sort_reversed merge move push_front append pop_front
+  erase_after copy copy_assign destroy reverse remove_if find equal"
+defines=""
 types="int64 string"
 libraries="libstdc++ libc++"
 containers=""
@@ -63,6 +69,15 @@ while [ $# -gt 0 ]; do
     --libraries) libraries=$(words "$2"); shift 2 ;;
     --containers) containers=$(words "$2"); shift 2 ;;
     --without-boost) flags+=" -DLINKED_BENCH_BOOST=0"; shift ;;
+    --define)
+      # A macro's name and a plain value, never more words for the compiler.
+      if ! [[ ${2:-} =~ ^[A-Za-z_][A-Za-z0-9_]*(=[A-Za-z0-9_]*)?$ ]]; then
+        echo "$0: --define takes NAME or NAME=VALUE, letters, digits and _ only" >&2
+        exit 2
+      fi
+      flags+=" -D$2"
+      defines+=" --define $2"
+      shift 2 ;;
     --totals) totals=true; shift ;;
     --jobs) jobs=$2; shift 2 ;;
     -h | --help) sed -n '/^#   bench/,/^# for the Boost/p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
@@ -159,6 +174,7 @@ declare -A titles=(
   [sort_random]="sort, random order" [sort_sorted]="sort, sorted" [sort_reversed]="sort, reversed"
   [merge]="merge of two sorted halves" [move]="move construct and move back, per pair"
   [push_front]="push_front" [append]="append (forward_list, container::slist: insert_after the last)"
+  [pop_front]="front and pop_front, until empty"
   [erase_after]="erase_after every other" [copy]="copy construction"
   [copy_assign]="copy assignment, as many elements" [destroy]="destruction" [reverse]="reverse"
   [remove_if]="remove_if, half" [find]="find, absent" [equal]="=="
@@ -191,6 +207,7 @@ command+=" --containers $(commas "$containers")"
 if [[ $flags == *LINKED_BENCH_BOOST=0* ]]; then
   command+=" --without-boost"
 fi
+command+=$defines
 echo "$command"
 if [ -n "$without_boost" ]; then
   echo "($without_boost.)"

@@ -156,6 +156,7 @@ class IntrusiveSlist
 
   void push_front(const T& value) { Base::push_front(*new Node(value)); }
   void push_back(const T& value) { Base::push_back(*new Node(value)); }
+  void pop_front() { this->pop_front_and_dispose(Dispose{}); }
   typename Base::iterator erase_after(typename Base::const_iterator at) {
     return this->erase_after_and_dispose(at, Dispose{});
   }
