@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // How a chain relinks: linking and unlinking a node or a run, taking and
 // swapping heads, reversing, one merge that merge() and sort() share, the
-// counter sort, and the erasing walks, which free a run through a callback.
+// merge sort, and the erasing walks, which free a run through a callback.
 // None of it allocates, constructs or compares a T itself: nodes come from
 // and go back to the caller (list/detail/chain_base.hpp), and a comparison
 // or a predicate is handed two links or one. Included by
@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "list/detail/chain_node.hpp"
@@ -114,10 +115,30 @@ struct LinkAlgorithms {
 
   // Moves every node of `from` into `into`, which holds none; `from` is
   // left empty.
+  //
+  // The three words pass through general registers. Left to itself, g++
+  // moves the first and last links together in one 16-byte vector register,
+  // two instructions fewer for a move and a move back. But a load of what a
+  // vector register just stored waits for the store, where the same words
+  // stored from general registers reach the load at once (CPUs that rename
+  // memory do it for general registers only): on an AMD EPYC, a move and a
+  // move back took 2.26 ns so, and 0.95 ns this way (bench/chain_benchmark).
+  // The empty asm statement costs no instruction; it only tells the
+  // compiler that the words are in general registers there.
   static constexpr void Take(Head& into, Head& from) noexcept {
-    into.before.next = std::exchange(from.before.next, nullptr);
-    into.last = std::exchange(from.last, nullptr);
-    into.size = std::exchange(from.size, 0);
+    LinkPtr first = std::exchange(from.before.next, nullptr);
+    LinkPtr last = std::exchange(from.last, nullptr);
+    std::size_t size = std::exchange(from.size, 0);
+#if defined(__GNUC__)
+    if constexpr (std::is_pointer_v<LinkPtr>) {
+      if (!std::is_constant_evaluated()) {
+        asm("" : "+r"(first), "+r"(last), "+r"(size));
+      }
+    }
+#endif
+    into.before.next = first;
+    into.last = last;
+    into.size = size;
   }
 
   // Exchanges the nodes of two heads.
@@ -228,10 +249,10 @@ struct LinkAlgorithms {
   // after `into`, which ends at `intoLast`, and leaves `from` empty; of
   // equal elements, those of `into` come first. It walks `into` up to where
   // `from`'s first node goes, then takes every node of `from` that goes
-  // there as one run, and so on: two stores for each run moved, none for
-  // each node. Nodes are relinked only between comparisons, so that when
-  // one throws both runs are whole; `intoLast` changes only when the rest
-  // of `from` goes behind it whole.
+  // there as one run, and so on: three stores for each run moved, none for
+  // each node. Nodes are relinked only between comparisons, so that when one
+  // throws both runs are whole; `intoLast` changes only when the rest of
+  // `from` goes behind it whole.
   template <class Less>
   static constexpr void MergeRuns(LinkPtr into, LinkPtr& intoLast, LinkPtr from, LinkPtr fromLast,
                                   Less& less) {
