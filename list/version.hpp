@@ -5,11 +5,11 @@
 #ifndef LINKED_LIST_VERSION_HPP_
 #define LINKED_LIST_VERSION_HPP_
 
-#define LINKED_VERSION_MAJOR 1
-#define LINKED_VERSION_MINOR 1
+#define LINKED_VERSION_MAJOR 2
+#define LINKED_VERSION_MINOR 0
 #define LINKED_VERSION_PATCH 0
 
-// One number that orders versions: 10100 for 1.1.0. The minor and patch
+// One number that orders versions: 20000 for 2.0.0. The minor and patch
 // numbers stay below 100.
 #define LINKED_VERSION \
   (LINKED_VERSION_MAJOR * 10000 + LINKED_VERSION_MINOR * 100 + LINKED_VERSION_PATCH)
