@@ -252,8 +252,12 @@ def link_reader(proto, link_type):
     return next_of
 
 
-class ChainChildren(object):
-    """A Chain's elements as its children."""
+class Children(object):
+    """What the two providers share: the walk, made anew on each update by
+    the subclass's survey(), and children named by their index. `WHAT` names
+    the object in the summary of one that cannot be read."""
+
+    WHAT = None
 
     def __init__(self, valobj, internal_dict):
         self.valobj = valobj
@@ -267,8 +271,24 @@ class ChainChildren(object):
         except NameMismatch as mismatch:
             self.mismatch = str(mismatch)
         except Unreadable as unreadable:
-            self.mismatch = "unreadable chain at 0x%x" % unreadable.args[0]
+            self.mismatch = "unreadable %s at 0x%x" % (self.WHAT,
+                                                       unreadable.args[0])
         return False
+
+    def get_child_index(self, name):
+        try:
+            return int(name.lstrip("[").rstrip("]"))
+        except ValueError:
+            return -1
+
+    def has_children(self):
+        return True
+
+
+class ChainChildren(Children):
+    """A Chain's elements as its children."""
+
+    WHAT = "chain"
 
     def survey(self):
         value = self.valobj
@@ -316,12 +336,6 @@ class ChainChildren(object):
             return len(self.walk.nodes)
         return self.size
 
-    def get_child_index(self, name):
-        try:
-            return int(name.lstrip("[").rstrip("]"))
-        except ValueError:
-            return -1
-
     def get_child_at_index(self, index):
         if not self.walk or index < 0:
             return None
@@ -330,9 +344,6 @@ class ChainChildren(object):
             return None
         node = at(self.valobj, self.walk.nodes[index], self.node_type)
         return child(node, CHAIN_VALUE, index)
-
-    def has_children(self):
-        return True
 
 
 def child(node, path, index):
@@ -360,28 +371,17 @@ def spelled(value):
 typedefs = {}
 
 
-class NodeChildren(object):
+class NodeChildren(Children):
     """The values from a Node to the last as its children."""
 
-    def __init__(self, valobj, internal_dict):
-        self.valobj = valobj
-        self.update()
+    WHAT = "node"
 
-    def update(self):
-        self.walk = None
-        self.mismatch = None
+    def survey(self):
         value = self.valobj
         type_ = basic(value.GetType())
         self.type = type_
-        try:
-            member(value, NODE_VALUE)
-            next_node = address(member(value, NODE_NEXT))
-        except NameMismatch as mismatch:
-            self.mismatch = str(mismatch)
-            return False
-        except Unreadable as unreadable:
-            self.mismatch = "unreadable node at 0x%x" % unreadable.args[0]
-            return False
+        member(value, NODE_VALUE)
+        next_node = address(member(value, NODE_NEXT))
         first = value.GetLoadAddress()
 
         def next_of(addr):
@@ -393,7 +393,6 @@ class NodeChildren(object):
         bound = None if limit is None else max(limit + 1, COUNT_LIMIT)
         self.walk = Walk(first, next_of, bound)
         self.walk.reach(bound if bound is not None else float("inf"))
-        return False
 
     def summary(self):
         if self.mismatch:
@@ -409,21 +408,12 @@ class NodeChildren(object):
     def num_children(self):
         return len(self.walk.nodes) if self.walk else 0
 
-    def get_child_index(self, name):
-        try:
-            return int(name.lstrip("[").rstrip("]"))
-        except ValueError:
-            return -1
-
     def get_child_at_index(self, index):
         if not self.walk or not 0 <= index < len(self.walk.nodes):
             return None
         node = (self.valobj if index == 0 else
                 at(self.valobj, self.walk.nodes[index], self.type))
         return child(node, NODE_VALUE, index)
-
-    def has_children(self):
-        return True
 
 
 def chain_summary(valobj, internal_dict):
